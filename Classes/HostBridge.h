@@ -1,0 +1,17 @@
+#pragma once
+// One-way messages to the app's platform layer (ads, store pages, leaderboard,
+// analytics). Fire-and-forget: nothing waits and nothing comes back.
+#include <functional>
+#include <map>
+#include <string>
+
+using HostParams = std::map<std::string, std::string>;
+
+void sendToHost(const std::string& method);
+void sendToHost(const std::string& method, const HostParams& params);
+
+// Where messages go. The desktop build writes each one as a JSON line
+// {"method":"...","params":{...}} to the log and, when set, to a file.
+void setHostLogFile(const std::string& path);
+// Hears every message after it was sent; tests use it to check orders.
+void setHostObserver(std::function<void(const std::string& method, const HostParams& params)> observer);

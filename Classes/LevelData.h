@@ -1,0 +1,33 @@
+#pragma once
+// The level files "config/stageW_L.txt": board shape, move limit and goals.
+// Each reader parses the file again; nothing is cached.
+#include <map>
+#include <string>
+#include <vector>
+
+// A goal record: "candy_type"/"map_type"/"collects" -> value.
+using GoalRecord = std::map<std::string, int>;
+
+constexpr int kBoardRows = 9;
+constexpr int kBoardColumns = 8;
+using TileMap = int[kBoardRows][kBoardColumns];
+
+// Fills map[row][column], row 0 the bottom row (the file lists rows top-down).
+// Cells the file does not give are 0; nothing is written outside the 9 x 8 matrix.
+void getTileMap(int world, int level, TileMap map);
+// Appends the level's goals to the three lists, in file order within each kind.
+void getTarget(int world, int level, std::vector<GoalRecord>& candyGoals,
+               std::vector<GoalRecord>& mapGoals, std::vector<GoalRecord>& keyGoals);
+int getMoves(int world, int level);
+// Logs every level whose layer goal differs from the layers on its board.
+void verifyData();
+int getWorldStageCount(int world);
+
+// The same readers over a file's text, for the level lab and tests.
+struct LevelText {
+    static void tileMap(const std::string& text, TileMap map);
+    static void target(const std::string& text, std::vector<GoalRecord>& candyGoals,
+                       std::vector<GoalRecord>& mapGoals, std::vector<GoalRecord>& keyGoals);
+    static int moves(const std::string& text);
+};
+std::string levelFileName(int world, int level);   // "config/stageW_L.txt"

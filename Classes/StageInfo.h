@@ -1,0 +1,25 @@
+#pragma once
+// The stored progress of each level: "stage_W_L" -> "world-level-stars-state-best".
+#include <string>
+#include <vector>
+
+struct StageInfo {
+    int world = 0;
+    int level = 0;
+    int stars = 0;       // 0-3
+    int state = 2;       // 0 passed, 1 open, 2 locked
+    int bestScore = 0;
+};
+
+constexpr int kStagePassed = 0;
+constexpr int kStageOpen = 1;
+constexpr int kStageLocked = 2;
+
+StageInfo getStageInfo(int world, int level);
+void saveStageLevel(StageInfo info);
+void unLockStageLevel(StageInfo info);
+int getBestScore(int world, int level);
+int getWorldStarCount(int world);
+bool worldUnLocked(int world);
+int getTotalLevel(int world, int level);
+std::vector<std::string> split(std::string text, std::string delimiter);

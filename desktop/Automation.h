@@ -1,0 +1,33 @@
+#pragma once
+// The automation interface: one command per line in, exactly one JSON line out.
+// Coordinates are frame pixels with (0, 0) at the top-left.
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace automation {
+
+// A command's words after its name. Returns the whole JSON reply line (no newline).
+using CommandHandler = std::function<std::string(const std::vector<std::string>& args)>;
+
+// Adds or replaces a command. Board commands register themselves this way.
+void registerCommand(const std::string& name, const CommandHandler& handler);
+
+// Runs one line; always returns one JSON reply line. Unknown or malformed commands
+// answer {"ok":false,"error":"..."} and change nothing.
+std::string execute(const std::string& line);
+
+// Reads lines until "quit" or end of input, writing one reply per line to `out`.
+int runScript(std::istream& in, std::ostream& out);
+
+// Helpers for handlers.
+std::string ok();                                   // {"ok":true}
+std::string error(const std::string& message);      // {"ok":false,"error":"..."}
+std::string jsonEscape(const std::string& text);    // quoted JSON string
+bool parseInt(const std::string& word, long long minValue, long long maxValue, long long& out);
+bool parseFloat(const std::string& word, double minValue, double maxValue, double& out);
+// Advances virtual time by `seconds` in 1/30 s frames (the same as the `wait` command).
+void advance(double seconds);
+
+}  // namespace automation

@@ -1,0 +1,36 @@
+#pragma once
+// Runs the actions of every node. Safe against actions that add or remove actions,
+// or remove their own node, from inside a step.
+#include <functional>
+#include <memory>
+
+namespace engine {
+
+class Action;
+class Node;
+
+class ActionManager {
+public:
+    void addAction(Action* action, Node* target, bool paused);  // retains the action
+    void removeAction(Action* action);
+    void removeActionByTag(int tag, Node* target);
+    void removeAllActionsFromTarget(Node* target);
+    Action* getActionByTag(int tag, const Node* target) const;
+    size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+    // Visits every action still running (paused ones included).
+    void forEachAction(const std::function<void(Action*, Node*)>& fn) const;
+    size_t totalActionCount() const;
+
+    void update(float dt);
+
+    ActionManager();
+    ~ActionManager();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

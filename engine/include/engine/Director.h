@@ -1,0 +1,108 @@
+#pragma once
+// The one stage: the scene stack, the frame step, and the shared services.
+//
+// tick(dt) advances the game by exactly dt seconds: queued input first, then timers,
+// then actions, then a pending scene change, then the frame-end release of the
+// autorelease pool. Drawing is separate (drawFrame), so headless runs draw only when
+// asked. The real loop feeds 1/30 s steps; tests feed any dt.
+#include <memory>
+#include <vector>
+
+#include "engine/Geometry.h"
+#include "engine/Touch.h"
+
+namespace engine {
+
+class ActionManager;
+class EventDispatcher;
+class Node;
+class Renderer;
+class Scene;
+class Scheduler;
+class View;
+
+class Director {
+public:
+    static Director* getInstance();
+    // Tears down the scenes and every cache (tests use it between cases; the next
+    // getInstance() starts afresh). The renderer and view stay set.
+    static void reset();
+
+    // --- display ---
+    View* getView() const { return view_; }
+    void setView(View* view);  // retains
+    Size getWinSize() const;        // the design resolution
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    void setRenderer(Renderer* renderer) { renderer_ = renderer; }  // not owned
+    Renderer* getRenderer() const { return renderer_; }
+
+    // --- frame loop ---
+    void setAnimationInterval(float seconds) { interval_ = seconds; }
+    float getAnimationInterval() const { return interval_; }
+    void stopAnimation() { animating_ = false; }   // the app went to the background
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+    // At virtual time asynchronous loads complete within the tick that follows them.
+    void setDeterministic(bool on) { deterministic_ = on; }
+    bool isDeterministic() const { return deterministic_; }
+    void tick(float dt);                 // does nothing while not animating
+    void drawFrame();                    // draws the running scene (and a fade) if a renderer is set
+    double getTotalTime() const { return totalTime_; }
+    unsigned getTotalFrames() const { return frames_; }
+
+    // --- scenes ---
+    void runWithScene(Scene* scene);
+    // Takes effect at the end of the current tick; a TransitionFade is a scene too.
+    // Asking again before it took effect: the latest request wins, and the scenes in
+    // between are never shown. Asking while a fade runs finishes that fade first.
+    void replaceScene(Scene* scene);
+    void pushScene(Scene* scene);       // the running scene freezes below it
+    void popScene();                    // the scene below resumes unchanged
+    Scene* getRunningScene() const;
+    // The scene being faded to while a transition runs, else the running scene.
+    Scene* getCurrentOrIncomingScene() const;
+    size_t getSceneStackSize() const { return stack_.size(); }
+    bool isInTransition() const;
+    bool hasPendingSceneChange() const { return pending_ != nullptr || popPending_; }
+
+    // --- input (the platform and the automation interface feed the same queue) ---
+    enum class InputKind { TOUCH_DOWN, TOUCH_MOVE, TOUCH_UP, TOUCH_CANCEL, KEY_DOWN, KEY_UP };
+    struct InputEvent {
+        InputKind kind;
+        int id = 0;          // touch id
+        Vec2 framePixel;     // touches: frame pixels, origin top-left
+        KeyCode key = KeyCode::KEY_NONE;
+    };
+    void queueInput(const InputEvent& e) { input_.push_back(e); }
+    void processInput();                 // called first by tick
+
+    // --- services ---
+    Scheduler* getScheduler() const { return scheduler_.get(); }
+    ActionManager* getActionManager() const { return actions_.get(); }
+    EventDispatcher* getEventDispatcher() const { return dispatcher_.get(); }
+
+    ~Director();
+
+private:
+    Director();
+    void applySceneChange();
+
+    View* view_ = nullptr;
+    Renderer* renderer_ = nullptr;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<ActionManager> actions_;
+    std::unique_ptr<EventDispatcher> dispatcher_;
+    std::vector<Scene*> stack_;      // retained; back() is the running scene
+    Scene* pending_ = nullptr;       // retained
+    bool pendingIsPush_ = false;
+    bool popPending_ = false;
+    std::vector<InputEvent> input_;
+    float interval_ = 1.f / 30.f;
+    bool animating_ = true;
+    bool deterministic_ = false;
+    double totalTime_ = 0.0;
+    unsigned frames_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+// The SDL2 platform layer: a real window with a hardware or software renderer, or a
+// headless one that draws into an off-screen surface with SDL's software renderer and
+// plays sound on SDL's silent "dummy" audio driver. Both feed mouse, touch and keys
+// into the Director's input queue (Escape, Backspace and the Android back key are the
+// back key), and both go through the same drawing code.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Geometry.h"
+
+namespace engine {
+
+struct Image;
+
+struct PlatformOptions {
+    bool headless = false;
+    Size framePixels;                    // 0 x 0: a portrait size that fits the screen
+    std::string title = "My Game";
+    std::string dataDir;                 // stored settings folder; "" = SDL_GetPrefPath
+    std::vector<std::string> resourceDirs;  // searched in order, before the built-in assets
+    std::string builtInResources;        // the game's own asset folder
+    bool audio = true;                   // false: a silent device even with a window
+};
+
+class SdlPlatform {
+public:
+    static SdlPlatform* getInstance();   // nullptr until init() succeeded
+
+    // Sets up SDL, the view size, the renderer (Director::setRenderer), the audio device,
+    // the asset search path and the stored-settings file. False (with a log line) on failure.
+    bool init(const PlatformOptions& options);
+    void shutdown();
+
+    // Real-time loop for the window: events, fixed 1/30 s ticks (several when behind),
+    // drawing, presenting; minimising sends the app to the background and restoring
+    // brings it back. Returns when the window closes.
+    int runLoop();
+
+    // Pumps pending window events into the input queue; false once the user asked to quit.
+    bool pumpEvents();
+    void present();
+    Size getFrameSize() const;
+    bool isHeadless() const { return options_.headless; }
+    // The default frame size: portrait 9:16-ish, fitting the usable screen area.
+    static Size defaultFrameSize();
+
+    // Renders the running scene now and writes it as a PNG.
+    bool saveScreenshot(const std::string& pngPath);
+    static bool writePng(const Image& image, const std::string& pngPath);
+
+    ~SdlPlatform();
+
+private:
+    SdlPlatform();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    PlatformOptions options_;
+};
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+#pragma once
+// A decoded picture. The pixels stay in memory (RGBA, 8 bits each, rows top to bottom)
+// until a renderer first draws the texture and uploads it; headless runs that never
+// draw never upload. Render-target textures have no pixels of their own.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Geometry.h"
+#include "engine/Ref.h"
+
+namespace engine {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom
+    bool valid() const { return width > 0 && height > 0 && rgba.size() == size_t(width) * height * 4; }
+};
+
+class Texture2D : public Ref {
+public:
+    static Texture2D* createWithImage(Image image);
+    // A texture the renderer draws into (RenderTexture, NodeGrid). Size in pixels.
+    static Texture2D* createRenderTarget(int pixelWidth, int pixelHeight);
+
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    Size getContentSize() const { return Size(float(width_), float(height_)); }
+    bool isRenderTarget() const { return renderTarget_; }
+    const Image& getImage() const { return image_; }
+    const std::string& getPath() const { return path_; }
+    void setPath(const std::string& p) { path_ = p; }
+
+    // The backend's handle (for example an SDL_Texture*); owned by the renderer that made it.
+    void* getBackendHandle() const { return handle_; }
+    void setBackendHandle(void* handle, void (*destroy)(void*)) { handle_ = handle; destroy_ = destroy; }
+    // The image may be dropped once uploaded, to save memory.
+    void releaseImage();
+
+    static int64_t liveCount();
+
+protected:
+    Texture2D();
+    ~Texture2D() override;
+
+private:
+    int width_ = 0, height_ = 0;
+    bool renderTarget_ = false;
+    Image image_;
+    std::string path_;
+    void* handle_ = nullptr;
+    void (*destroy_)(void*) = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#pragma once
+// Maps the frame (the window's pixels, origin top-left) to the design area (design
+// units, origin bottom-left) under a resolution policy.
+#include <string>
+
+#include "engine/Geometry.h"
+#include "engine/Ref.h"
+
+namespace engine {
+
+enum class ResolutionPolicy : int {
+    EXACT_FIT = 0,
+    NO_BORDER = 1,
+    SHOW_ALL = 2,
+    FIXED_HEIGHT = 3,
+    FIXED_WIDTH = 4,
+};
+
+class View : public Ref {
+public:
+    // A view of the given frame size in pixels. The platform layer makes the real window
+    // for it; `create(title)` asks the platform for its default frame size.
+    static View* create(const std::string& title);
+    static View* createWithFrameSize(const std::string& title, const Size& framePixels);
+
+    const std::string& getTitle() const { return title_; }
+    void setFrameSize(const Size& framePixels);
+    const Size& getFrameSize() const { return frame_; }
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    const Size& getDesignResolutionSize() const { return design_; }
+    ResolutionPolicy getResolutionPolicy() const { return policy_; }
+    // The part of the design area that is on screen, in design units.
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    // Frame pixels per design unit on each axis.
+    float getScaleX() const { return scaleX_; }
+    float getScaleY() const { return scaleY_; }
+    // Frame pixel (top-left origin) -> design units (bottom-left origin), and back.
+    Vec2 frameToDesign(const Vec2& pixel) const;
+    Vec2 designToFrame(const Vec2& design) const;
+
+protected:
+    View() = default;
+
+private:
+    void updateScale();
+    std::string title_;
+    Size frame_{800.f, 1280.f};
+    Size design_{800.f, 1280.f};
+    ResolutionPolicy policy_ = ResolutionPolicy::NO_BORDER;
+    float scaleX_ = 1.f, scaleY_ = 1.f;
+};
+
+}  // namespace engine
