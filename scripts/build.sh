@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Configures and builds the game into build/ (or the folder given as $1).
+# Extra arguments after the folder go to CMake's configure step.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build}"
+shift || true
+jobs="$(nproc 2>/dev/null || echo 2)"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+cmake --build "$build" -j"$jobs"
