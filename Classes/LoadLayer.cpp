@@ -1,0 +1,168 @@
+#include "LoadLayer.h"
+
+#include <string>
+#include <vector>
+
+#include "AudioTools.h"
+#include "HostBridge.h"
+#include "MainMenuLayer.h"
+
+using namespace engine;
+
+namespace {
+
+struct Atlas {
+    const char* frameList;
+    const char* image;
+};
+
+// Load order: the board takes every frame from the cache by name once this screen is done.
+constexpr Atlas kAtlases[] = {
+    {"game/candy.plist", "game/candy.png"},
+    {"game/candy_effect.plist", "game/candy_effect.png"},
+    {"game/lightning_effect.plist", "game/lightning_effect.png"},
+};
+constexpr int kAtlasCount = int(sizeof(kAtlases) / sizeof(kAtlases[0]));
+
+constexpr float kFadeSeconds = 0.5f;
+constexpr float kLogoY = 400.f;              // design units
+constexpr float kBeamFrameSeconds = 0.08f;
+constexpr float kBeamPauseSeconds = 1.0f;
+constexpr float kTovelFrameSeconds = 0.1f;
+constexpr float kTovelPauseSeconds = 0.5f;
+
+// The frames name%d.png for 1..count that the cache knows, in order.
+std::vector<SpriteFrame*> collectFrames(const char* nameFormat, int count) {
+    std::vector<SpriteFrame*> frames;
+    char name[64];
+    for (int i = 1; i <= count; ++i) {
+        snprintf(name, sizeof name, nameFormat, i);
+        if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
+            frames.push_back(frame);
+        } else {
+            log("LoadLayer: logo frame %s is missing; the animation skips it", name);
+        }
+    }
+    return frames;
+}
+
+// Runs the frames once, then waits, forever.
+void runLoopedAnimation(Sprite* sprite, const std::vector<SpriteFrame*>& frames, float frameSeconds,
+                        float pauseSeconds) {
+    if (frames.empty()) return;
+    Animation* animation = Animation::createWithSpriteFrames(frames, frameSeconds, 1);
+    sprite->runAction(RepeatForever::create(
+        Sequence::create(Animate::create(animation), DelayTime::create(pauseSeconds))));
+}
+
+}  // namespace
+
+Scene* LoadLayer::createScene() {
+    Scene* scene = Scene::create();
+    if (LoadLayer* layer = LoadLayer::create()) scene->addChild(layer);
+    return scene;
+}
+
+LoadLayer* LoadLayer::create() {
+    LoadLayer* layer = new LoadLayer();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+bool LoadLayer::init() {
+    if (!Layer::init()) return false;
+    setName("LoadLayer");
+
+    // Creating the audio manager preloads every sound before the menu is shown.
+    AudioTools::getInstance();
+
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    frames->addSpriteFramesWithFile("loading/logo_beam.plist");
+    frames->addSpriteFramesWithFile("loading/logo_tovel_action.plist");
+
+    const Size win = Director::getInstance()->getWinSize();
+    if (Sprite* background = Sprite::create("loading/bg.png")) {
+        background->setPosition(win.width / 2, win.height / 2);
+        addChild(background);
+    }
+    if (Sprite* logo = Sprite::create("loading/company_logo.png")) {
+        logo->setPosition(win.width / 2, kLogoY);
+        addChild(logo);
+        doLogoBeamAction(logo);
+        doLogoTovelAction(logo);
+    }
+
+    onPageStart();
+    return true;
+}
+
+void LoadLayer::onEnter() {
+    Layer::onEnter();
+    loading();
+}
+
+void LoadLayer::doLogoBeamAction(Sprite* logo) {
+    Sprite* beam = Sprite::createWithSpriteFrameName("logo_beam1.png");
+    if (!beam) return;
+    const Size logoSize = logo->getContentSize();
+    beam->setPosition(logoSize.width / 2, logoSize.height / 2);
+    logo->addChild(beam);
+    runLoopedAnimation(beam, collectFrames("logo_beam%d.png", 14), kBeamFrameSeconds, kBeamPauseSeconds);
+}
+
+void LoadLayer::doLogoTovelAction(Sprite* logo) {
+    Sprite* figure = Sprite::createWithSpriteFrameName("logo_tovel_action1.png");
+    if (!figure) return;
+    const Size logoSize = logo->getContentSize();
+    // Stands on the logo's top edge.
+    figure->setPosition(logoSize.width / 2, logoSize.height + figure->getContentSize().height / 2);
+    logo->addChild(figure);
+    runLoopedAnimation(figure, collectFrames("logo_tovel_action%d.png", 3), kTovelFrameSeconds,
+                       kTovelPauseSeconds);
+}
+
+void LoadLayer::loading() {
+    // onEnter may run again (a scene pushed over this one and popped); one load at a time.
+    if (loadInFlight || finished || loadedCount >= kAtlasCount) return;
+    loadInFlight = true;
+    // The pending call-back keeps the layer alive, so a load that completes after the
+    // screen was replaced never touches a freed layer.
+    RefPtr<LoadLayer> self(this);
+    TextureCache::getInstance()->addImageAsync(kAtlases[loadedCount].image,
+                                               [self](Texture2D* texture) { self->loadFinish(texture); });
+}
+
+void LoadLayer::loadFinish(Texture2D* texture) {
+    loadInFlight = false;
+    if (finished || loadedCount >= kAtlasCount) return;
+
+    const Atlas& atlas = kAtlases[loadedCount];
+    if (texture) {
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(atlas.frameList, texture);
+    } else {
+        // Never hang on the logo: the board draws what it has, and the log says what is missing.
+        log("LoadLayer: atlas image %s could not be loaded; the frames of %s are missing", atlas.image,
+            atlas.frameList);
+    }
+    ++loadedCount;
+
+    if (loadedCount < kAtlasCount) {
+        loading();
+        return;
+    }
+    finished = true;
+    // Something else may have replaced this screen meanwhile (a level opened directly);
+    // the atlases are in, but the menu must not cover what is showing now.
+    if (!isRunning()) return;
+    onPageEnd();
+    Director::getInstance()->replaceScene(TransitionFade::create(kFadeSeconds, MainMenuLayer::createScene()));
+    sendToHost("showOblimoAds", {{"adsType", "1"}});
+}
+
+void LoadLayer::onPageStart() { sendToHost("onPageStart", {{"page", "LoadingPage"}}); }
+
+void LoadLayer::onPageEnd() { sendToHost("onPageEnd", {{"page", "LoadingPage"}}); }

@@ -1,0 +1,34 @@
+#pragma once
+// The first screen: a background and an animated logo while the board's three atlases
+// load one after another in the background; then a fade to the main menu.
+#include "engine/Engine.h"
+
+class LoadLayer : public engine::Layer {
+public:
+    static engine::Scene* createScene();
+    static LoadLayer* create();
+
+    bool init() override;
+    void onEnter() override;
+
+    void doLogoBeamAction(engine::Sprite* logo);
+    void doLogoTovelAction(engine::Sprite* logo);
+    // Starts the asynchronous load of atlas number loadedCount.
+    void loading();
+    // The engine's call-back on the main thread; texture is nullptr when the image failed.
+    void loadFinish(engine::Texture2D* texture);
+
+    void onPageStart();
+    void onPageEnd();
+
+    int getLoadedCount() const { return loadedCount; }
+
+protected:
+    LoadLayer() = default;
+    ~LoadLayer() override = default;
+
+private:
+    int loadedCount = 0;      // atlases loaded so far, and the index of the next one
+    bool loadInFlight = false;  // one load at a time, even if onEnter runs again
+    bool finished = false;      // the menu was asked for; later call-backs change nothing
+};

@@ -1,0 +1,35 @@
+#pragma once
+// The overlay pushed over the play screen: a dimmed still of the board, a panel and
+// three buttons (level list, retry, resume).
+#include "engine/Engine.h"
+
+class PauseScene : public engine::Layer {
+public:
+    // The scene to push: the snapshot's picture, dimmed, under a new PauseScene.
+    static engine::Scene* createScene(engine::RenderTexture* snapshot, int world, int level);
+    static PauseScene* create();
+
+    bool init() override;
+    void initData(int world, int level);
+
+    void menuMainMenuCallback(engine::Ref* sender, engine::Widget::TouchEventType type);
+    void menuRetryCallback(engine::Ref* sender, engine::Widget::TouchEventType type);
+    void menuResumeCallback(engine::Ref* sender, engine::Widget::TouchEventType type);
+
+    void onPageStart();
+    void onPageEnd();
+
+    int getWorld() const { return world; }
+    int getLevel() const { return level; }
+
+protected:
+    PauseScene() = default;
+    ~PauseScene() override = default;
+
+private:
+    bool beginLeaving();
+
+    int level = 0;
+    int world = 0;
+    bool leaving = false;  // a button was released: one page end, one pop
+};
