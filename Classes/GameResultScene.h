@@ -50,6 +50,7 @@ private:
     // The level's goal icons with their full counts, centred in a 320 x 60 row.
     void addGoalRow(engine::Node* panel, const engine::Vec2& position);
     bool beginLeaving();
+    const char* pageName() const;
 
     int level = 0;
     int pageKind = kGoalsPage;

@@ -28,8 +28,10 @@ protected:
     ~MainMenuLayer() override;
 
 private:
+    void showMusicSwitch(bool on);
+
     engine::Button* musicOnButton = nullptr;   // child, shown while music is on
     engine::Button* musicOffButton = nullptr;  // child, shown while music is off
-    engine::EventListenerKeyboard* keyListener = nullptr;
+    engine::RefPtr<engine::EventListenerKeyboard> keyListener;  // removed by the destructor
     bool leaving = false;  // play was released: one page end, one fade
 };

@@ -20,5 +20,5 @@ protected:
     ~MaskScene() override;
 
 private:
-    engine::EventListenerTouchOneByOne* touchListener = nullptr;
+    engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener;  // removed by the destructor
 };

@@ -27,9 +27,7 @@ protected:
 
 private:
     void worldTouched(int world, engine::Ref* sender, engine::Widget::TouchEventType type);
-    void leaveTo(engine::Scene* (*makeScene)(), bool clickFirst);
-    void leaveToWorld(int world);
 
-    engine::EventListenerKeyboard* keyListener = nullptr;
+    engine::RefPtr<engine::EventListenerKeyboard> keyListener;  // removed by the destructor
     bool leaving = false;  // a way out was taken: one page end, one fade
 };

@@ -34,6 +34,6 @@ private:
 
     int worldIndex = 0;
     engine::ListView* listView = nullptr;  // child of the layer
-    engine::EventListenerKeyboard* keyListener = nullptr;
+    engine::RefPtr<engine::EventListenerKeyboard> keyListener;  // removed by the destructor
     bool leaving = false;  // a way out was taken: one page end, one fade
 };

@@ -1,0 +1,231 @@
+#include "StageScene.h"
+
+#include <functional>
+#include <vector>
+
+#include "AudioTools.h"
+#include "GameResultScene.h"
+#include "GameScale.h"
+#include "HostBridge.h"
+#include "LevelData.h"
+#include "SelectWorldScene.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kFadeSeconds = 0.5f;
+const Size kListSize(800.f, 840.f);      // design units, before the screen's scale
+constexpr float kListRaise = 70.f;       // design units above the window's centre
+constexpr float kItemsMargin = -10.f;    // each item overlaps the one above it
+constexpr float kBackButtonY = 0.15f;    // fraction of the window height
+constexpr float kPressGrow = 0.1f;
+constexpr float kStarGap = 20.f;         // design units between the stars of an item
+
+constexpr float kWaveSeconds = 6.f;
+const Size kWaveGrid(10.f, 10.f);
+constexpr unsigned kWaves = 3;
+constexpr float kWaveAmplitude = 5.f;    // design units
+
+void playClick() { AudioTools::getInstance()->playerEffectMusic("music/click.mp3", 0); }
+
+Sprite* spriteOrEmpty(const char* file) {
+    if (Sprite* sprite = Sprite::create(file)) return sprite;
+    return Sprite::create();
+}
+
+// Number, best score, stars and badge on an item's background.
+void decorateItem(Sprite* background, int level, const StageInfo& record) {
+    const Size size = background->getContentSize();
+    const bool locked = record.state == kStageLocked;
+    char text[32];
+    snprintf(text, sizeof text, "%02d", level);
+    if (Label* number = Label::createWithBMFont(locked ? "stage/levellock_num.fnt" : "stage/levelunlock_num.fnt",
+                                                text, TextHAlignment::LEFT)) {
+        number->setPosition(0.153f * size.width, 0.58f * size.height);
+        background->addChild(number);
+    }
+    log("world:%d,level:%d,starcount:%d,isPass:%d", record.world, record.level, record.stars, record.state);
+    if (locked) return;
+
+    snprintf(text, sizeof text, "%d", record.bestScore);
+    if (Label* best = Label::createWithBMFont("gameresult/score_num.fnt", text)) {
+        best->setPosition(0.4f * size.width, 0.44f * size.height);
+        background->addChild(best);
+    }
+    for (int i = 1; i <= 3; ++i) {
+        Sprite* star = spriteOrEmpty(record.stars >= i ? "stage/star_1.png" : "stage/star_2.png");
+        star->setName(record.stars >= i ? "star_on" : "star_off");
+        star->setPosition(0.64f * size.width + (star->getContentSize().width + kStarGap) * float(i - 1),
+                          0.6f * size.height);
+        background->addChild(star);
+    }
+    if (record.state == kStageOpen) {
+        Sprite* badge = spriteOrEmpty("stage/new_level.png");
+        badge->setName("new_level");
+        badge->setPosition(0.88f * size.width, 0.75f * size.height);
+        background->addChild(badge);
+    }
+}
+
+}  // namespace
+
+Scene* StageScene::createScene(int world) {
+    Scene* scene = Scene::create();
+    if (StageScene* layer = StageScene::create()) {
+        layer->setWorldIndex(world);
+        scene->addChild(layer);
+    }
+    return scene;
+}
+
+StageScene* StageScene::create() {
+    StageScene* layer = new StageScene();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+StageScene::StageScene() {
+    keyListener = EventListenerKeyboard::create();
+    keyListener->onKeyReleased = [this](KeyCode code, Event* event) { onKeyReleased(code, event); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener.get(), this);
+}
+
+StageScene::~StageScene() { getEventDispatcher()->removeEventListener(keyListener.get()); }
+
+bool StageScene::init() {
+    if (!Layer::init()) return false;
+    setName("StageScene");
+    const Size win = Director::getInstance()->getWinSize();
+
+    if (Sprite* background = Sprite::create("stage/bg.png")) {
+        background->setPosition(win.width / 2, win.height / 2);
+        addChild(background);
+    }
+
+    listView = ListView::create();
+    listView->setDirection(ListView::Direction::VERTICAL);
+    listView->setTouchEnabled(true);
+    listView->setBounceEnabled(true);
+    listView->setContentSize(kListSize);
+    listView->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    listView->setPosition(0.5f * win.width, 0.5f * win.height + kListRaise);
+    listView->setScale(getScaleWH());
+    listView->setGravity(ListView::Gravity::CENTER_VERTICAL);
+    listView->setItemsMargin(kItemsMargin);
+    addChild(listView);
+
+    using namespace std::placeholders;
+    if (Button* back = Button::create("stage/previous.png")) {
+        back->setTouchEnabled(true);
+        back->addTouchEventListener(std::bind(&StageScene::menuPreviousCallback, this, _1, _2));
+        NodeGrid* grid = NodeGrid::create();
+        grid->addChild(back);
+        grid->runAction(RepeatForever::create(Liquid::create(kWaveSeconds, kWaveGrid, kWaves, kWaveAmplitude)));
+        grid->setPosition(win.width / 2, kBackButtonY * win.height);
+        addChild(grid);
+    } else {
+        log("StageScene: stage/previous.png is missing; only the back key leaves");
+    }
+
+    onPageStart();
+    return true;
+}
+
+void StageScene::setWorldIndex(int world) {
+    worldIndex = world;
+    initStageItem();
+}
+
+void StageScene::loadStageInfo(StageInfo* records, int count) {
+    for (int i = 0; i < count; ++i) records[i] = getStageInfo(worldIndex, i + 1);
+    // Opening a world's list is what makes its first level playable.
+    if (count > 0 && records[0].state == kStageLocked) {
+        records[0].state = kStageOpen;
+        saveStageLevel(records[0]);
+    }
+}
+
+void StageScene::initStageItem() {
+    const int count = getWorldStageCount(worldIndex);
+    if (count <= 0) {
+        log("StageScene: world %d has no levels", worldIndex);
+        return;
+    }
+    std::vector<StageInfo> records(static_cast<size_t>(count));
+    loadStageInfo(records.data(), count);
+
+    using namespace std::placeholders;
+    for (int n = 1; n <= count; ++n) {
+        const StageInfo& record = records[size_t(n - 1)];
+        Sprite* background =
+            spriteOrEmpty(record.state == kStageLocked ? "stage/lock_bg.png" : "stage/unlock_bg.png");
+        const Size size = background->getContentSize();
+        Layout* item = Layout::create();
+        item->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+        item->setContentSize(size);
+        item->setTouchEnabled(true);
+        item->addTouchEventListener(std::bind(&StageScene::listItemTouchCallback, this, _1, _2));
+        item->setTag(n);
+        background->setPosition(size.width / 2, size.height / 2);
+        item->addChild(background);
+        decorateItem(background, n, record);
+        listView->pushBackCustomItem(item);
+    }
+}
+
+void StageScene::listItemTouchCallback(Ref* sender, Widget::TouchEventType type) {
+    Node* item = dynamic_cast<Node*>(sender);
+    if (!item) return;
+    const int level = item->getTag();
+    if (getStageInfo(worldIndex, level).state == kStageLocked) return;
+    switch (type) {
+    case Widget::TouchEventType::BEGAN:
+        log("TOUCH_EVENT_BEGAN");
+        break;
+    case Widget::TouchEventType::MOVED:
+        log("TOUCH_EVENT_MOVED");
+        break;
+    case Widget::TouchEventType::ENDED:
+        log("TOUCH_EVENT_ENDED");
+        if (leaving) return;
+        leaving = true;
+        onPageEnd();
+        playClick();
+        item->setScale(item->getScale() + kPressGrow);
+        Director::getInstance()->replaceScene(
+            TransitionFade::create(kFadeSeconds, GameResultScene::createGoalsScene(worldIndex, level)));
+        break;
+    case Widget::TouchEventType::CANCELED:
+        log("TOUCH_EVENT_CANCELED");
+        break;
+    }
+}
+
+void StageScene::menuPreviousCallback(Ref* sender, Widget::TouchEventType type) {
+    if (type == Widget::TouchEventType::BEGAN) playClick();
+    if (type != Widget::TouchEventType::ENDED || leaving) return;
+    leaving = true;
+    onPageEnd();
+    leaveToWorlds();
+}
+
+void StageScene::onKeyReleased(KeyCode code, Event* event) {
+    if (code != KeyCode::KEY_BACK || leaving) return;
+    leaving = true;
+    onPageEnd();
+    playClick();
+    leaveToWorlds();
+}
+
+void StageScene::leaveToWorlds() {
+    Director::getInstance()->replaceScene(TransitionFade::create(kFadeSeconds, SelectWorldScene::createScene()));
+}
+
+void StageScene::onPageStart() { sendToHost("onPageStart", {{"page", "StagePage"}}); }
+
+void StageScene::onPageEnd() { sendToHost("onPageEnd", {{"page", "StagePage"}}); }
