@@ -31,12 +31,14 @@ constexpr float kWaveAmplitude = 5.f;    // design units
 
 void playClick() { AudioTools::getInstance()->playerEffectMusic("music/click.mp3", 0); }
 
-Button* makeButton(const char* image, const Vec2& position, const Widget::TouchCallback& callback) {
+// The name lets tests and tools find the button; touches still go to where it is drawn.
+Button* makeButton(const char* name, const char* image, const Vec2& position, const Widget::TouchCallback& callback) {
     Button* button = Button::create(image);
     if (!button) {
         log("MainMenuLayer: button image %s is missing", image);
         return nullptr;
     }
+    button->setName(name);
     button->setTouchEnabled(true);
     button->setScale(getScaleWH());
     button->setPosition(position);
@@ -89,7 +91,7 @@ bool MainMenuLayer::init() {
         addChild(logo, 1);
     }
 
-    if (Button* play = makeButton("main/play.png", Vec2::ZERO,
+    if (Button* play = makeButton("play", "main/play.png", Vec2::ZERO,
                                   std::bind(&MainMenuLayer::menuPlayCallback, this, _1, _2))) {
         NodeGrid* grid = NodeGrid::create();
         grid->addChild(play);
@@ -99,20 +101,20 @@ bool MainMenuLayer::init() {
     }
 
     const float rowY = kButtonRowY * win.height;
-    if (Button* rate = makeButton("main/rate.png", Vec2(win.width / 2 - kSideButtonX * win.width, rowY),
+    if (Button* rate = makeButton("rate", "main/rate.png", Vec2(win.width / 2 - kSideButtonX * win.width, rowY),
                                   std::bind(&MainMenuLayer::menuRateCallback, this, _1, _2)))
         addChild(rate);
-    if (Button* more = makeButton("main/more.png", Vec2(win.width / 2, rowY),
+    if (Button* more = makeButton("more", "main/more.png", Vec2(win.width / 2, rowY),
                                   std::bind(&MainMenuLayer::menuMoreCallback, this, _1, _2)))
         addChild(more);
-    if (Button* rank = makeButton("main/rank.png", Vec2(win.width / 2 + kSideButtonX * win.width, rowY),
+    if (Button* rank = makeButton("rank", "main/rank.png", Vec2(win.width / 2 + kSideButtonX * win.width, rowY),
                                   std::bind(&MainMenuLayer::menuRankCallback, this, _1, _2)))
         addChild(rank);
 
     const Vec2 musicPlace(win.width / 2 + kMusicX * win.width, kMusicY * win.height);
-    musicOnButton = makeButton("main/music1.png", musicPlace,
+    musicOnButton = makeButton("music_on", "main/music1.png", musicPlace,
                                std::bind(&MainMenuLayer::menuMusicCallback, this, _1, _2));
-    musicOffButton = makeButton("main/music2.png", musicPlace,
+    musicOffButton = makeButton("music_off", "main/music2.png", musicPlace,
                                 std::bind(&MainMenuLayer::menuMusicCallback, this, _1, _2));
     if (musicOnButton) addChild(musicOnButton);
     if (musicOffButton) addChild(musicOffButton);

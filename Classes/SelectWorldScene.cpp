@@ -1,6 +1,7 @@
 #include "SelectWorldScene.h"
 
 #include <functional>
+#include <string>
 
 #include "AudioTools.h"
 #include "GameScale.h"
@@ -105,6 +106,7 @@ bool SelectWorldScene::init() {
 
     using namespace std::placeholders;
     if (Button* back = Button::create("stage/previous.png")) {
+        back->setName("previous");
         back->setTouchEnabled(true);
         back->addTouchEventListener(std::bind(&SelectWorldScene::menuPreviousCallback, this, _1, _2));
         NodeGrid* grid = NodeGrid::create();
@@ -147,7 +149,7 @@ void SelectWorldScene::initWorldInfo() {
         panel->setContentSize(panel->getBackGroundImageTextureSize());
         panel->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
         panel->setPosition(look.place.x * kPanelSide, look.place.y * kPanelSide);
-        panel->setName(open ? "world_open" : "world_locked");
+        panel->setName("world" + std::to_string(w));
         panel->setTag(w);
         container->addChild(panel, look.zOrder);
         if (!open) continue;

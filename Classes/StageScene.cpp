@@ -121,6 +121,7 @@ bool StageScene::init() {
 
     using namespace std::placeholders;
     if (Button* back = Button::create("stage/previous.png")) {
+        back->setName("previous");
         back->setTouchEnabled(true);
         back->addTouchEventListener(std::bind(&StageScene::menuPreviousCallback, this, _1, _2));
         NodeGrid* grid = NodeGrid::create();
