@@ -15,3 +15,9 @@ void sendToHost(const std::string& method, const HostParams& params);
 void setHostLogFile(const std::string& path);
 // Hears every message after it was sent; tests use it to check orders.
 void setHostObserver(std::function<void(const std::string& method, const HostParams& params)> observer);
+
+// The JSON line of one message: keys sorted, "params" left out when `params` is null.
+std::string hostMessageJson(const std::string& method, const HostParams* params);
+// `text` as a quoted JSON string. Bytes that are not valid UTF-8 become U+FFFD, so
+// the line stays valid JSON whatever the text held.
+std::string jsonQuote(const std::string& text);

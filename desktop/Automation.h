@@ -29,5 +29,12 @@ bool parseInt(const std::string& word, long long minValue, long long maxValue, l
 bool parseFloat(const std::string& word, double minValue, double maxValue, double& out);
 // Advances virtual time by `seconds` in 1/30 s frames (the same as the `wait` command).
 void advance(double seconds);
+// The class name of the topmost layer in draw order of the scene on screen (the incoming
+// scene while a fade runs), or "" when there is none. Game layers win over plain
+// engine::Layer containers, which are never what a test or script means.
+std::string topLayerName();
+// Called after every frame the interface runs; the windowed game draws and presents
+// there so a script can be watched. Empty by default (headless: nothing is drawn).
+void setFrameObserver(std::function<void()> observer);
 
 }  // namespace automation

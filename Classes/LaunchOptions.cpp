@@ -1,0 +1,6 @@
+#include "LaunchOptions.h"
+
+LaunchOptions& launchOptions() {
+    static LaunchOptions options;
+    return options;
+}

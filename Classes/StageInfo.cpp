@@ -1,0 +1,112 @@
+#include "StageInfo.h"
+
+#include <climits>
+#include <cstdio>
+
+#include "FileHelper.h"
+#include "LevelData.h"
+#include "engine/Log.h"
+
+namespace {
+
+const size_t kRecordParts = 5;   // world-level-stars-state-best
+
+std::string stageKey(int world, int level) {
+    char key[48];
+    std::snprintf(key, sizeof key, "stage_%d_%d", world, level);
+    return key;
+}
+
+// Decimal digits from the start of the part; none gives 0. A number too big for an int
+// stays at INT_MAX rather than wrapping into a negative score.
+int leadingInt(const std::string& part) {
+    long long value = 0;
+    for (char c : part) {
+        if (c < '0' || c > '9') break;
+        value = value * 10 + (c - '0');
+        if (value > INT_MAX) return INT_MAX;
+    }
+    return static_cast<int>(value);
+}
+
+void writeRecord(int world, int level, int stars, int state, int bestScore) {
+    char value[80];
+    std::snprintf(value, sizeof value, "%d-%d-%d-%d-%d", world, level, stars, state, bestScore);
+    FileHelper::saveStringDataToSD(stageKey(world, level), value);
+}
+
+std::vector<std::string> storedParts(int world, int level) {
+    return split(FileHelper::getDataFromSD(stageKey(world, level), ""), "-");
+}
+
+}  // namespace
+
+std::vector<std::string> split(std::string text, std::string delimiter) {
+    // An empty delimiter would never move the scan forward.
+    if (delimiter.empty()) return {text};
+    std::vector<std::string> parts;
+    text += delimiter;
+    size_t position = 0;
+    while (position < text.size()) {
+        size_t found = text.find(delimiter, position);
+        if (found == std::string::npos) break;
+        parts.push_back(text.substr(position, found - position));
+        position = found + delimiter.size();
+    }
+    return parts;
+}
+
+StageInfo getStageInfo(int world, int level) {
+    StageInfo info;
+    info.world = world;
+    info.level = level;
+    info.stars = 0;
+    info.state = kStageLocked;
+    info.bestScore = 0;
+
+    std::string key = stageKey(world, level);
+    if (FileHelper::getDataFromSD(key, "null") == "null")
+        engine::log("progress: no record stored under %s yet; the level reads as locked", key.c_str());
+
+    std::vector<std::string> parts = split(FileHelper::getDataFromSD(key, ""), "-");
+    if (parts.size() >= kRecordParts) {
+        // The world and level inside the text are never read back: the key decides.
+        info.stars = leadingInt(parts[2]);
+        info.bestScore = leadingInt(parts[4]);
+        info.state = leadingInt(parts[3]);
+    }
+    return info;
+}
+
+void saveStageLevel(StageInfo info) {
+    writeRecord(info.world, info.level, info.stars, info.state, info.bestScore);
+}
+
+void unLockStageLevel(StageInfo info) {
+    writeRecord(info.world, info.level, info.stars, kStageOpen, info.bestScore);
+}
+
+int getBestScore(int world, int level) {
+    std::vector<std::string> parts = storedParts(world, level);
+    return parts.size() >= kRecordParts ? leadingInt(parts[4]) : 0;
+}
+
+int getWorldStarCount(int world) {
+    long long stars = 0;   // damaged records may hold huge counts; the sum must not wrap
+    for (int level = 1; level <= getWorldStageCount(world); ++level) {
+        std::vector<std::string> parts = storedParts(world, level);
+        if (parts.size() >= kRecordParts) stars += leadingInt(parts[2]);
+    }
+    return stars > INT_MAX ? INT_MAX : static_cast<int>(stars);
+}
+
+bool worldUnLocked(int world) {
+    StageInfo last = getStageInfo(world - 1, getWorldStageCount(world - 1));
+    return last.state == kStagePassed;
+}
+
+int getTotalLevel(int world, int level) {
+    int total = level;
+    for (int w = 1; w < world; ++w) total += getWorldStageCount(w);
+    return total;
+}

@@ -1,0 +1,399 @@
+#include "Automation.h"
+
+#include <cxxabi.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <istream>
+#include <map>
+#include <ostream>
+#include <typeinfo>
+
+#include "GameScale.h"
+#include "HostBridge.h"
+#include "engine/Director.h"
+#include "engine/Layer.h"
+#include "engine/Scene.h"
+#include "engine/SdlPlatform.h"
+#include "engine/UserDefault.h"
+#include "engine/View.h"
+
+namespace automation {
+
+namespace {
+
+const size_t kMaxLineBytes = 64 * 1024;   // longer lines are refused, never parsed
+const double kMaxCoordinate = 1e6;        // frame pixels; anything past it is a typo
+const double kMaxWaitSeconds = 3600.0;    // one wait may run at most an hour of game time
+const float kFrameSeconds = 1.0f / 30.0f;
+const size_t kMaxEchoedName = 40;         // bytes of an unknown command quoted back
+
+struct State {
+    std::map<std::string, CommandHandler> commands;
+    std::function<void()> frameObserver;
+    std::string rawLine;       // the line being executed, for commands that take its rest
+    bool quitRequested = false;
+};
+
+void installBuiltIns(State& s);
+
+State& state() {
+    static State* s = [] {
+        auto* fresh = new State();
+        installBuiltIns(*fresh);
+        return fresh;
+    }();
+    return *s;
+}
+
+std::string formatNumber(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    std::string out = text;
+    // 0.5000 -> 0.5, 12.0000 -> 12: the shortest text that still reads as the number.
+    while (!out.empty() && out.back() == '0') out.pop_back();
+    if (!out.empty() && out.back() == '.') out.pop_back();
+    if (out == "-0") out = "0";
+    return out;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t'; }
+
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && isSpace(line[i])) ++i;
+        size_t start = i;
+        while (i < line.size() && !isSpace(line[i])) ++i;
+        if (i > start) out.push_back(line.substr(start, i - start));
+    }
+    return out;
+}
+
+// The raw text after the first `skipWords` words and the one separator that follows them.
+bool restOfLine(const std::string& line, int skipWords, std::string& rest) {
+    size_t i = 0;
+    for (int w = 0; w < skipWords; ++w) {
+        while (i < line.size() && isSpace(line[i])) ++i;
+        if (i == line.size()) return false;
+        while (i < line.size() && !isSpace(line[i])) ++i;
+    }
+    if (i == line.size()) return false;
+    rest = line.substr(i + 1);
+    return true;
+}
+
+std::string lineFault(const std::string& line) {
+    if (line.size() > kMaxLineBytes) return "line longer than 65536 bytes";
+    for (char c : line) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u == 0) return "line holds a NUL byte";
+        if ((u < 0x20 && c != '\t') || u == 0x7F) return "line holds control characters";
+    }
+    return "";
+}
+
+void queueTouch(engine::Director::InputKind kind, double x, double y) {
+    engine::Director::InputEvent e{};
+    e.kind = kind;
+    e.id = 0;
+    e.framePixel = engine::Vec2(static_cast<float>(x), static_cast<float>(y));
+    engine::Director::getInstance()->queueInput(e);
+}
+
+void queueKey(engine::Director::InputKind kind, engine::KeyCode key) {
+    engine::Director::InputEvent e{};
+    e.kind = kind;
+    e.key = key;
+    engine::Director::getInstance()->queueInput(e);
+}
+
+bool parsePoint(const std::vector<std::string>& args, double& x, double& y, std::string& fault) {
+    if (args.size() != 2) {
+        fault = "expects two numbers: X Y (frame pixels)";
+        return false;
+    }
+    if (!parseFloat(args[0], -kMaxCoordinate, kMaxCoordinate, x) ||
+        !parseFloat(args[1], -kMaxCoordinate, kMaxCoordinate, y)) {
+        fault = "X and Y must be numbers within +-1000000";
+        return false;
+    }
+    return true;
+}
+
+CommandHandler touchCommand(engine::Director::InputKind kind, const char* name) {
+    return [kind, name](const std::vector<std::string>& args) {
+        double x, y;
+        std::string fault;
+        if (!parsePoint(args, x, y, fault)) return error(std::string(name) + ": " + fault);
+        queueTouch(kind, x, y);
+        return ok();
+    };
+}
+
+std::string commandWait(const std::vector<std::string>& args) {
+    double seconds;
+    if (args.size() != 1 || !parseFloat(args[0], 0.0, kMaxWaitSeconds, seconds))
+        return error("wait: expects seconds from 0 to 3600");
+    advance(seconds);
+    return "{\"ok\":true,\"time\":" + formatNumber(engine::Director::getInstance()->getTotalTime()) + "}";
+}
+
+std::string commandTap(const std::vector<std::string>& args) {
+    double x, y;
+    std::string fault;
+    if (!parsePoint(args, x, y, fault)) return error("tap: " + fault);
+    queueTouch(engine::Director::InputKind::TOUCH_DOWN, x, y);
+    queueTouch(engine::Director::InputKind::TOUCH_UP, x, y);
+    advance(kFrameSeconds);
+    return ok();
+}
+
+std::string commandKey(const std::vector<std::string>& args) {
+    if (args.size() != 1 || args[0] != "back") return error("key: the only key is: key back");
+    queueKey(engine::Director::InputKind::KEY_DOWN, engine::KeyCode::KEY_BACK);
+    queueKey(engine::Director::InputKind::KEY_UP, engine::KeyCode::KEY_BACK);
+    return ok();
+}
+
+std::string commandScene(const std::vector<std::string>& args) {
+    if (!args.empty()) return error("scene: takes no arguments");
+    std::string name = topLayerName();
+    return std::string("{\"ok\":true,\"layer\":") + (name.empty() ? "null" : jsonEscape(name)) + "}";
+}
+
+std::string commandView(const std::vector<std::string>& args) {
+    if (!args.empty()) return error("view: takes no arguments");
+    engine::View* view = engine::Director::getInstance()->getView();
+    if (view == nullptr) return error("view: there is no view yet");
+    const engine::Size& frame = view->getFrameSize();
+    const engine::Size& design = view->getDesignResolutionSize();
+    return "{\"ok\":true,\"frame\":[" + formatNumber(frame.width) + "," + formatNumber(frame.height) +
+           "],\"design\":[" + formatNumber(design.width) + "," + formatNumber(design.height) +
+           "],\"scale\":[" + formatNumber(getScaleWidth()) + "," + formatNumber(getScaleHeight()) + "," +
+           formatNumber(getScaleWH()) + "]}";
+}
+
+std::string commandGet(const std::vector<std::string>& args) {
+    if (args.size() != 1) return error("get: expects one key");
+    auto* store = engine::UserDefault::getInstance();
+    if (!store->hasKey(args[0])) return "{\"ok\":true,\"value\":null}";
+    return "{\"ok\":true,\"value\":" + jsonEscape(store->getStringForKey(args[0], "")) + "}";
+}
+
+std::string commandGetInt(const std::vector<std::string>& args) {
+    if (args.size() != 1) return error("getint: expects one key");
+    auto* store = engine::UserDefault::getInstance();
+    if (!store->hasKey(args[0])) return "{\"ok\":true,\"value\":null}";
+    return "{\"ok\":true,\"value\":" + std::to_string(store->getIntegerForKey(args[0], 0)) + "}";
+}
+
+std::string commandSet(const std::vector<std::string>& args) {
+    std::string text;
+    if (args.empty() || !restOfLine(state().rawLine, 2, text))
+        return error("set: expects a key and a text: set KEY TEXT");
+    if (!engine::UserDefault::getInstance()->setStringForKey(args[0], text))
+        return error("set: the stored settings could not be written");
+    return ok();
+}
+
+std::string commandSetInt(const std::vector<std::string>& args) {
+    long long value;
+    if (args.size() != 2 || !parseInt(args[1], INT_MIN, INT_MAX, value))
+        return error("setint: expects a key and a whole number: setint KEY N");
+    if (!engine::UserDefault::getInstance()->setIntegerForKey(args[0], static_cast<int>(value)))
+        return error("setint: the stored settings could not be written");
+    return ok();
+}
+
+std::string commandShot(const std::vector<std::string>& args) {
+    std::string path;
+    if (args.empty() || !restOfLine(state().rawLine, 1, path) || path.empty())
+        return error("shot: expects a file name: shot FILE.png");
+    engine::SdlPlatform* platform = engine::SdlPlatform::getInstance();
+    if (platform == nullptr) return error("shot: no renderer is running");
+    if (!platform->saveScreenshot(path)) return error("shot: could not write " + path);
+    return ok();
+}
+
+std::string commandQuit(const std::vector<std::string>& args) {
+    if (!args.empty()) return error("quit: takes no arguments");
+    state().quitRequested = true;
+    return ok();
+}
+
+void installBuiltIns(State& s) {
+    using Kind = engine::Director::InputKind;
+    s.commands["wait"] = commandWait;
+    s.commands["down"] = touchCommand(Kind::TOUCH_DOWN, "down");
+    s.commands["move"] = touchCommand(Kind::TOUCH_MOVE, "move");
+    s.commands["up"] = touchCommand(Kind::TOUCH_UP, "up");
+    s.commands["cancel"] = touchCommand(Kind::TOUCH_CANCEL, "cancel");
+    s.commands["tap"] = commandTap;
+    s.commands["key"] = commandKey;
+    s.commands["scene"] = commandScene;
+    s.commands["view"] = commandView;
+    s.commands["get"] = commandGet;
+    s.commands["getint"] = commandGetInt;
+    s.commands["set"] = commandSet;
+    s.commands["setint"] = commandSetInt;
+    s.commands["shot"] = commandShot;
+    s.commands["quit"] = commandQuit;
+}
+
+std::string demangledName(const engine::Node* node) {
+    const char* mangled = typeid(*node).name();
+    int status = 0;
+    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string out = (status == 0 && readable != nullptr) ? readable : mangled;
+    std::free(readable);
+    return out;
+}
+
+// Walks the tree in draw order (children below zero first, then the node, then the
+// rest), remembering the last layer drawn: that one is on top.
+void findTopLayer(engine::Node* node, engine::Node*& topGameLayer, engine::Node*& topAnyLayer) {
+    if (!node->isVisible()) return;
+    node->sortAllChildren();
+    const std::vector<engine::Node*> children = node->getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+        findTopLayer(children[i], topGameLayer, topAnyLayer);
+    if (dynamic_cast<engine::Layer*>(node) != nullptr) {
+        topAnyLayer = node;
+        if (typeid(*node) != typeid(engine::Layer)) topGameLayer = node;
+    }
+    for (; i < children.size(); ++i) findTopLayer(children[i], topGameLayer, topAnyLayer);
+}
+
+}  // namespace
+
+void registerCommand(const std::string& name, const CommandHandler& handler) {
+    state().commands[name] = handler;
+}
+
+std::string execute(const std::string& rawLine) {
+    std::string line = rawLine;
+    if (!line.empty() && line.back() == '\r') line.pop_back();   // scripts written on Windows
+    std::string fault = lineFault(line);
+    if (!fault.empty()) return error(fault);
+
+    std::vector<std::string> parts = words(line);
+    if (parts.empty()) return error("empty command");
+    State& s = state();
+    auto found = s.commands.find(parts[0]);
+    if (found == s.commands.end()) {
+        std::string name = parts[0].substr(0, kMaxEchoedName);
+        return error("unknown command: " + name);
+    }
+    std::vector<std::string> args(parts.begin() + 1, parts.end());
+    // A copy: a handler may register or replace commands while it runs.
+    CommandHandler handler = found->second;
+    s.rawLine = line;
+    try {
+        std::string reply = handler(args);
+        return reply.empty() ? error(parts[0] + ": no reply") : reply;
+    } catch (const std::exception& e) {
+        return error(parts[0] + ": failed: " + e.what());
+    } catch (...) {
+        return error(parts[0] + ": failed");
+    }
+}
+
+int runScript(std::istream& in, std::ostream& out) {
+    State& s = state();
+    s.quitRequested = false;
+    std::streambuf* input = in.rdbuf();
+    std::string line;
+    bool pending = false;   // a line has started (so a last line without newline counts)
+    auto runLine = [&] {
+        out << execute(line) << '\n';
+        out.flush();
+        line.clear();
+        pending = false;
+    };
+    for (;;) {
+        int c = input->sbumpc();
+        if (c == std::char_traits<char>::eof()) break;
+        if (c == '\n') {
+            runLine();
+            if (s.quitRequested) return 0;
+            if (!out) return 1;   // nobody reads the replies any more
+            continue;
+        }
+        pending = true;
+        // Past the limit the rest is dropped; execute() refuses the over-long line.
+        if (line.size() <= kMaxLineBytes) line += static_cast<char>(c);
+    }
+    if (pending) runLine();
+    return out ? 0 : 1;
+}
+
+std::string ok() { return "{\"ok\":true}"; }
+
+std::string error(const std::string& message) {
+    return "{\"ok\":false,\"error\":" + jsonEscape(message) + "}";
+}
+
+std::string jsonEscape(const std::string& text) { return jsonQuote(text); }
+
+bool parseInt(const std::string& word, long long minValue, long long maxValue, long long& out) {
+    size_t i = (!word.empty() && (word[0] == '-' || word[0] == '+')) ? 1 : 0;
+    if (i == word.size() || word.size() > 24) return false;
+    for (size_t k = i; k < word.size(); ++k)
+        if (word[k] < '0' || word[k] > '9') return false;
+    errno = 0;
+    long long value = std::strtoll(word.c_str(), nullptr, 10);
+    if (errno == ERANGE || value < minValue || value > maxValue) return false;
+    out = value;
+    return true;
+}
+
+bool parseFloat(const std::string& word, double minValue, double maxValue, double& out) {
+    // Plain decimal notation only: no hex, no "inf" or "nan".
+    if (word.empty() || word.size() > 64) return false;
+    for (char c : word) {
+        bool allowed = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
+        if (!allowed) return false;
+    }
+    char* end = nullptr;
+    double value = std::strtod(word.c_str(), &end);
+    if (end != word.c_str() + word.size() || !std::isfinite(value)) return false;
+    if (value < minValue || value > maxValue) return false;
+    out = value;
+    return true;
+}
+
+void advance(double seconds) {
+    if (!(seconds > 0.0)) return;
+    // Whole frames, rounding up so that any wait above zero runs at least one frame;
+    // the small slack keeps 0.5 s at 15 frames despite rounding in the product.
+    long long frames = static_cast<long long>(std::ceil(seconds / kFrameSeconds - 1e-4));
+    if (frames < 1) frames = 1;
+    engine::Director* director = engine::Director::getInstance();
+    for (long long i = 0; i < frames; ++i) {
+        director->tick(kFrameSeconds);
+        if (state().frameObserver) state().frameObserver();
+    }
+}
+
+std::string topLayerName() {
+    engine::Scene* scene = engine::Director::getInstance()->getCurrentOrIncomingScene();
+    if (scene == nullptr) return "";
+    engine::Node* topGameLayer = nullptr;
+    engine::Node* topAnyLayer = nullptr;
+    findTopLayer(scene, topGameLayer, topAnyLayer);
+    engine::Node* top = topGameLayer != nullptr ? topGameLayer : topAnyLayer;
+    return top != nullptr ? demangledName(top) : "";
+}
+
+void setFrameObserver(std::function<void()> observer) {
+    state().frameObserver = std::move(observer);
+}
+
+}  // namespace automation

@@ -1,0 +1,32 @@
+#pragma once
+// The desktop executable's options: `game [options]`. See docs/automation.md.
+#include <string>
+#include <vector>
+
+struct CommandLine {
+    bool headless = false;
+    int windowWidth = 0;                 // frame pixels; 0 x 0: the platform's default
+    int windowHeight = 0;
+    std::string dataDir;                 // "" = the per-user data folder
+    std::vector<std::string> resourceDirs;   // searched before the built-in Resources
+    std::string hostLog;
+    bool clockFixed = false;
+    long long clockSeconds = 0;          // --time
+    long long frames = -1;               // --frames; -1: not asked for
+    std::string script;                  // --script FILE
+    bool readStdin = false;              // --stdin
+    int levelWorld = 0, level = 0;       // --level W-L
+    bool autoplay = false;               // --autoplay W-L
+    int autoplayWorld = 0, autoplayLevel = 0;
+    int runs = 1;                        // --runs N (with --autoplay)
+    bool help = false;
+
+    // Runs at virtual time (scripts, smoke runs, the bot) rather than in real time.
+    bool virtualTime() const { return !script.empty() || readStdin || frames >= 0 || autoplay; }
+};
+
+// Reads argv into `options`. False with a one-line reason in `error` on any bad option.
+bool parseCommandLine(int argc, const char* const* argv, CommandLine& options, std::string& error);
+
+// The --help text.
+std::string usageText();
