@@ -1,0 +1,107 @@
+"""Every asset the game names, and the drawing that makes it. Paths are relative to
+Resources/. The test in tests/assets keeps its own list of what the game needs; this
+list says how each file is made."""
+import effects
+import outline
+import pieces
+import screens
+import ui
+
+# Plain images: path -> drawing (an Svg, or a PIL image for the pixel-drawn outline).
+def images():
+    out = {}
+    # loading
+    out["loading/bg.png"] = lambda: ui.background("loading")
+    out["loading/company_logo.png"] = screens.company_logo
+    # main menu
+    out["main/bg.jpg"] = lambda: ui.background("main")
+    out["main/logo.png"] = screens.game_logo
+    out["main/play.png"] = screens.play_button
+    out["main/rate.png"] = lambda: ui.round_button(150, "yellow", ui.icon_star)
+    out["main/more.png"] = lambda: ui.round_button(150, "blue", ui.icon_more)
+    out["main/rank.png"] = lambda: ui.round_button(150, "orange", ui.icon_trophy)
+    out["main/music1.png"] = lambda: ui.round_button(110, "purple", ui.icon_music)
+    out["main/music2.png"] = lambda: ui.round_button(
+        110, "grey", lambda s, x, y, r, d, dis: ui.icon_music(s, x, y, r, d, False, muted=True))
+    # world select and level list
+    out["stage/bg.png"] = lambda: ui.background("stage")
+    out["stage/previous.png"] = lambda: ui.pill_button(200, 100, "orange", "Back", ui.icon_back, font_size=44)
+    out["stage/world1_1.png"] = lambda: screens.world_picture(1)
+    for n in (2, 3, 4):
+        out["stage/world%d_1.png" % n] = (lambda n=n: screens.world_picture(n))
+        out["stage/world%d_2.png" % n] = (lambda n=n: screens.world_picture(n, locked=True))
+    out["stage/star_1.png"] = lambda: screens.star_icon(True)
+    out["stage/star_2.png"] = lambda: screens.star_icon(False)
+    out["stage/lock_bg.png"] = lambda: screens.level_card(True)
+    out["stage/unlock_bg.png"] = lambda: screens.level_card(False)
+    out["stage/new_level.png"] = screens.new_badge
+    # play screen
+    out["game/bg.jpg"] = lambda: ui.background("game")
+    out["game/top_bg.png"] = screens.top_bar
+    out["game/score_bg.png"] = screens.score_panel
+    out["game/step_bg.png"] = screens.step_panel
+    out["game/target_bg.png"] = screens.target_panel
+    out["game/level_title.png"] = lambda: screens.small_title("Level", 100, 46, 36)
+    out["game/pause.png"] = screens.pause_button
+    out["game/select.png"] = pieces.selection_mark
+    # cells
+    out["grid/grid_1.png"] = lambda: pieces.plain_cell(False)
+    out["grid/grid_2.png"] = lambda: pieces.plain_cell(True)
+    for layers in (1, 2, 3):
+        out["grid/grid%d.png" % (layers + 1)] = (lambda k=layers: pieces.layered_cell(k))
+        out["grid/collect_map%d.png" % (layers + 1)] = (lambda k=layers: pieces.layered_cell(k, icon=True))
+    out["grid/blank.png"] = pieces.blank
+    out["grid/donuts.png"] = pieces.donut_overlay
+    out["grid/collect_key.png"] = pieces.collect_key_icon
+    for name, img in outline.all_pieces().items():
+        out["grid/" + name] = (lambda img=img: img)
+    # pause, goals, result pages and rate dialog
+    out["gameresult/pause_mask.png"] = screens.mask
+    out["gameresult/pause_bg.png"] = screens.pause_panel
+    for name, colour, icon in (("menu", "blue", ui.icon_menu), ("retry", "orange", ui.icon_retry),
+                               ("resume", "green", ui.icon_play)):
+        out["gameresult/%s1.png" % name] = (lambda c=colour, i=icon: ui.round_button(150, c, i))
+        out["gameresult/%s2.png" % name] = (lambda c=colour, i=icon: ui.round_button(150, c, i, "pressed"))
+    out["gameresult/resume3.png"] = lambda: ui.round_button(150, "green", ui.icon_play, "disabled")
+    out["gameresult/goals_bg.png"] = screens.goals_panel
+    out["gameresult/goals_rule_point.png"] = lambda: screens.rule_point("pink")
+    out["gameresult/goals_rule1_title.png"] = lambda: screens.rule_title("Reach these goals", "#ff4f9a")
+    out["gameresult/goals_rule2_title.png"] = lambda: screens.rule_title("within the moves given", "#ff4f9a")
+    out["gameresult/fail_bg.png"] = screens.fail_panel
+    out["gameresult/fail_forbid.png"] = screens.fail_forbid
+    out["gameresult/rule_point.png"] = lambda: screens.rule_point("blue")
+    out["gameresult/rule1_title.png"] = lambda: screens.rule_title("Goals still to reach", "#7a55e8")
+    out["gameresult/rule2_title.png"] = lambda: screens.rule_title("Give it another go!", "#7a55e8")
+    out["gameresult/success_bg.png"] = screens.success_panel
+    out["gameresult/level_title.png"] = lambda: screens.small_title("Level", 120, 56, 46)
+    out["gameresult/star_panel.png"] = screens.star_panel
+    out["gameresult/rate_thumbs.png"] = screens.rate_thumbs
+    out["gameresult/star1.png"] = lambda: screens.big_star(False)
+    out["gameresult/star2.png"] = lambda: screens.big_star(True)
+    out["gameresult/bestscore_title.png"] = lambda: screens.small_title("Best", 110, 48, 38)
+    out["gameresult/rate_dialog.png"] = screens.rate_dialog
+    out["gameresult/rate_close.png"] = lambda: ui.round_button(80, "red", ui.icon_close)
+    out["gameresult/rate_btn.png"] = lambda: ui.pill_button(260, 100, "green", "Rate now", font_size=42)
+    return out
+
+
+# Atlases: plist path -> list of (frame name, drawing).
+def atlases():
+    out = {}
+    candy = []
+    for i in range(6):
+        candy.append(("candy%d.png" % (i + 1), (lambda i=i: pieces.candy(i))))
+    for i in range(6):
+        candy.append(("candy%d_key.png" % (i + 1), (lambda i=i: pieces.candy(i, with_key=True))))
+    for i in range(3):
+        candy.append(("cake%d.png" % (i + 1), (lambda i=i: pieces.cake(i))))
+    out["game/candy.plist"] = candy
+    out["game/candy_effect.plist"] = [("candy_effect%d.png" % f, (lambda f=f: effects.candy_pop(f)))
+                                      for f in range(1, effects.POP_FRAMES + 1)]
+    out["game/lightning_effect.plist"] = [("lightning_effect%d.png" % f, (lambda f=f: effects.lightning(f)))
+                                          for f in range(1, effects.BOLT_FRAMES + 1)]
+    out["loading/logo_beam.plist"] = [("logo_beam%d.png" % f, (lambda f=f: screens.logo_beam(f)))
+                                      for f in range(1, 15)]
+    out["loading/logo_tovel_action.plist"] = [("logo_tovel_action%d.png" % f,
+                                               (lambda f=f: screens.logo_figure(f))) for f in range(1, 4)]
+    return out

@@ -1,0 +1,182 @@
+"""Sound recipes: every effect and the menu tune are synthesised here from notes and
+seeded noise, so a rebuild gives the same files."""
+import numpy as np
+
+from assetkit.synth import (RATE, echo, envelope, fade_edges, highpass, lowpass, midi_hz, mix_into,
+                            noise, normalise, seconds, tone)
+
+BELL = ((1, 1.0), (2, 0.35), (3, 0.12), (4.2, 0.08))
+MARIMBA = ((1, 1.0), (4, 0.22), (10, 0.04))
+SOFT_SQUARE = ((1, 1.0), (3, 0.3), (5, 0.15), (7, 0.07))
+
+
+def click():
+    """A short wooden pop: under a tenth of a second."""
+    body = tone(1050, 0.07, ((1, 1.0), (2.7, 0.25)), attack=0.001, decay=0.018, release=0.01, glide_to=620)
+    tick = noise(0.07, 1) * envelope(int(0.07 * RATE), 0.0005, 0.004, release=0.01) * 0.35
+    return dict(samples=normalise(fade_edges(body + tick), 0.8), bitrate=96)
+
+
+def clear():
+    """A bubbly pop followed by three quick rising sparkles: under half a second."""
+    buf = np.zeros(int(0.48 * RATE))
+    mix_into(buf, tone(340, 0.12, ((1, 1.0), (2, 0.3)), attack=0.001, decay=0.04, release=0.02, glide_to=900), 0)
+    mix_into(buf, noise(0.05, 2) * envelope(int(0.05 * RATE), 0.0005, 0.01, release=0.01) * 0.3, 0)
+    for k, note in enumerate((84, 88, 91)):
+        mix_into(buf, 0.55 * tone(midi_hz(note), 0.3, BELL, attack=0.002, decay=0.09, release=0.05), 0.05 + k * 0.055)
+    return dict(samples=normalise(fade_edges(echo(buf)), 0.85), bitrate=96)
+
+
+def lightning():
+    """An electric zap falling in pitch, crackling, with a low thump under it."""
+    dur = 0.85
+    t = seconds(dur)
+    f = 1700 * (110 / 1700.0) ** (t / dur)
+    phase = np.cumsum(f) / RATE
+    saw = 2 * (phase - np.floor(phase + 0.5))
+    zap = saw * envelope(len(t), 0.002, 0.25, release=0.1) * 0.5
+    crackle_env = (np.random.default_rng(3).random(len(t)) < 0.02).astype(float)
+    crackle_env = np.convolve(crackle_env, np.ones(120) / 12.0, mode="same")
+    crackle = highpass(noise(dur, 4), 2500) * crackle_env * envelope(len(t), 0.001, 0.35, release=0.1)
+    thump = tone(90, dur, ((1, 1.0), (2, 0.2)), attack=0.002, decay=0.12, release=0.1, glide_to=45)
+    out = zap + 0.8 * crackle + 0.9 * thump
+    return dict(samples=normalise(fade_edges(echo(out)), 0.9), bitrate=96)
+
+
+def win():
+    """A bright rising fanfare ending on a held major chord with sparkles."""
+    buf = np.zeros(int(2.3 * RATE))
+    for k, note in enumerate((72, 76, 79, 84)):
+        mix_into(buf, 0.6 * tone(midi_hz(note), 0.35, MARIMBA, attack=0.003, decay=0.15, release=0.08), k * 0.11)
+    for note in (72, 76, 79, 84, 88):
+        mix_into(buf, 0.32 * tone(midi_hz(note), 1.6, BELL, attack=0.01, decay=0.6, sustain=0.1, release=0.4,
+                                  vibrato=0.004), 0.46)
+    for k, note in enumerate((96, 100, 103, 108, 103, 108)):
+        mix_into(buf, 0.18 * tone(midi_hz(note), 0.25, BELL, attack=0.002, decay=0.08, release=0.05),
+                 0.6 + k * 0.12)
+    mix_into(buf, 0.5 * tone(48, 1.2, ((1, 1.0), (2, 0.4)), attack=0.01, decay=0.5, release=0.3), 0.46)
+    return dict(samples=normalise(fade_edges(echo(buf), 0.003, 0.2), 0.9), bitrate=128)
+
+
+def fail():
+    """Four sliding, wobbling notes going down: the 'oh no' of a lost level."""
+    buf = np.zeros(int(1.9 * RATE))
+    notes = ((67, 0.0, 0.32), (66, 0.34, 0.32), (65, 0.68, 0.32), (64, 1.02, 0.8))
+    for k, (note, at, dur) in enumerate(notes):
+        glide = midi_hz(note - 1) if k == 3 else None
+        voice = tone(midi_hz(note), dur, SOFT_SQUARE, attack=0.02, decay=0.5, sustain=0.5, release=0.12,
+                     vibrato=0.012 if k == 3 else 0.004, vib_rate=6.0, glide_to=glide)
+        mix_into(buf, 0.5 * lowpass(voice, 1800), at)
+    return dict(samples=normalise(fade_edges(echo(buf), 0.003, 0.2), 0.85), bitrate=128)
+
+
+# ---- the menu tune ---------------------------------------------------------------------
+BPM = 120
+BEAT = 60.0 / BPM
+BAR = 4 * BEAT
+# Chord roots by bar (MIDI) and their triads; 16 bars = 32 s.
+CHORDS = ["C", "Am", "F", "G", "C", "Am", "F", "G", "F", "G", "Em", "Am", "F", "G", "C", "C"]
+TRIADS = {"C": (60, 64, 67), "Am": (57, 60, 64), "F": (53, 57, 60), "G": (55, 59, 62), "Em": (52, 55, 59)}
+# Melody in eighth notes, one row per bar (None: rest).
+MELODY = [
+    [76, None, 79, None, 84, None, 79, 76],
+    [81, None, 76, None, 72, None, 76, None],
+    [77, None, 81, None, 84, None, 81, 77],
+    [79, None, 83, None, 86, None, 83, None],
+    [76, 77, 79, None, 84, None, 83, 81],
+    [81, None, 79, None, 76, None, 72, None],
+    [77, None, 79, 81, None, 77, 74, None],
+    [79, 77, 76, None, 74, None, None, None],
+    [84, None, 81, 84, None, 81, 77, None],
+    [86, None, 83, 86, None, 83, 79, None],
+    [83, None, 79, 83, None, 79, 76, None],
+    [84, None, 81, None, 76, None, 72, None],
+    [77, 79, 81, None, 84, None, 81, None],
+    [79, 81, 83, None, 86, None, 83, None],
+    [84, None, 79, None, 76, None, 79, None],
+    [72, None, None, None, None, None, None, None],
+]
+
+
+def _kick():
+    return tone(110, 0.22, ((1, 1.0),), attack=0.001, decay=0.07, release=0.03, glide_to=45)
+
+
+def _snare(seed):
+    n = noise(0.16, seed)
+    body = highpass(n, 900) * envelope(len(n), 0.001, 0.045, release=0.03)
+    return 0.6 * body + 0.3 * tone(190, 0.16, ((1, 1.0),), attack=0.001, decay=0.04, release=0.03)
+
+
+def _hat(seed):
+    n = noise(0.05, seed)
+    return highpass(n, 6000) * envelope(len(n), 0.0005, 0.012, release=0.01)
+
+
+def bg_music():
+    """A bouncy 32-second loop in C major. The last bar rests and everything has decayed
+    before the end, and the first note starts from silence, so the loop point is clean
+    whether or not the player trims the mp3 edges."""
+    total = 16 * BAR
+    n = int(round(total * RATE))
+    left = np.zeros(n)
+    right = np.zeros(n)
+
+    def put(sound, at, pan=0.0, gain=1.0):
+        mix_into(left, sound * gain * (1 - max(0, pan)), at)
+        mix_into(right, sound * gain * (1 + min(0, pan)), at)
+
+    kick, hats, snares = _kick(), [_hat(100 + i) for i in range(8)], [_snare(200 + i) for i in range(4)]
+    for bar, chord in enumerate(CHORDS):
+        t0 = bar * BAR
+        last = bar == len(CHORDS) - 1
+        root = TRIADS[chord][0] - 12
+        # bass: root on 1, fifth on the "and" of 2, root on 3, octave pickup
+        bass_notes = [(0, root), (1.5, root + 7), (2, root), (3.5, root + 12)]
+        if last:
+            bass_notes = [(0, root)]
+        for beat, note in bass_notes:
+            put(tone(midi_hz(note), 0.45, ((1, 1.0), (2, 0.5), (3, 0.15)), attack=0.004, decay=0.18,
+                     release=0.08), t0 + beat * BEAT, 0, 0.55)
+        # chord stabs on the off-beats
+        for beat in ((1, 3) if not last else (0,)):
+            for k, note in enumerate(TRIADS[chord]):
+                put(tone(midi_hz(note + 12), 0.3 if not last else 1.2, MARIMBA, attack=0.003, decay=0.12 if not last else 0.4,
+                         release=0.08), t0 + beat * BEAT, (-0.35, 0.0, 0.35)[k], 0.16)
+        # drums (the last bar only lands its first beat)
+        beats = (0, 1, 2, 3) if not last else (0,)
+        for beat in beats:
+            if beat in (0, 2):
+                put(kick, t0 + beat * BEAT, 0, 0.7)
+            else:
+                put(snares[(bar + beat) % 4], t0 + beat * BEAT, 0.1, 0.35)
+        for eighth in range(8 if not last else 1):
+            put(hats[(bar * 8 + eighth) % 8], t0 + eighth * BEAT / 2, -0.3, 0.12 if eighth % 2 else 0.2)
+        # melody
+        row = MELODY[bar]
+        for k, note in enumerate(row):
+            if note is None:
+                continue
+            length = 1
+            while k + length < len(row) and row[k + length] is None and length < 3:
+                length += 1
+            dur = length * BEAT / 2 + 0.15
+            if last:
+                dur = 1.2
+            put(tone(midi_hz(note), dur, BELL, attack=0.004, decay=0.22, sustain=0.15, release=0.1,
+                     vibrato=0.003), t0 + k * BEAT / 2, 0.15, 0.32)
+    stereo = np.stack([left, right], axis=1)
+    stereo = echo(stereo, ((0.25, 0.18), (0.5, 0.08)))     # a dotted-eighth bounce
+    # Everything in the last bar has faded by its last beat; close the loop softly.
+    stereo = fade_edges(stereo, 0.002, 0.35)
+    return dict(samples=normalise(stereo, 0.85), bitrate=128)
+
+
+SOUNDS = {
+    "bg_music.mp3": bg_music,
+    "click.mp3": click,
+    "clear.mp3": clear,
+    "lightning.mp3": lightning,
+    "win.mp3": win,
+    "fail.mp3": fail,
+}

@@ -1,0 +1,1 @@
+"""Asset build kit: renders our drawings, packs atlases, makes bitmap fonts and sounds."""

@@ -1,0 +1,126 @@
+"""A tiny deterministic synthesiser: tones, noise from fixed seeds, envelopes, and an
+mp3 writer (16-bit WAV through lame at a fixed bitrate, no tags)."""
+import os
+import subprocess
+import tempfile
+import wave
+
+import numpy as np
+
+RATE = 44100
+
+
+def seconds(n):
+    return np.arange(int(round(n * RATE))) / float(RATE)
+
+
+def midi_hz(note):
+    return 440.0 * 2 ** ((note - 69) / 12.0)
+
+
+def envelope(n_samples, attack=0.005, decay=0.3, sustain=0.0, release=0.05, hold=None):
+    """Attack, exponential decay towards sustain, and a release at the end so every
+    note ends at silence (no clicks)."""
+    t = np.arange(n_samples) / float(RATE)
+    env = np.where(t < attack, t / max(attack, 1e-6), 1.0)
+    after = np.maximum(t - attack, 0)
+    env = env * (sustain + (1 - sustain) * np.exp(-after / max(decay, 1e-6)))
+    rel = int(release * RATE)
+    if rel > 0 and n_samples > rel:
+        env[-rel:] *= np.linspace(1, 0, rel) ** 2
+    return env
+
+
+def tone(freq, dur, partials=((1, 1.0),), attack=0.005, decay=0.3, sustain=0.0, release=0.05,
+         vibrato=0.0, vib_rate=5.5, glide_to=None):
+    """A note from a few sine partials (harmonic number, amplitude)."""
+    t = seconds(dur)
+    f = np.full(t.shape, float(freq))
+    if glide_to is not None:
+        f = freq * (glide_to / float(freq)) ** (t / max(dur, 1e-6))
+    if vibrato:
+        f = f * (1 + vibrato * np.sin(2 * np.pi * vib_rate * t))
+    phase = 2 * np.pi * np.cumsum(f) / RATE
+    out = np.zeros_like(t)
+    for harmonic, amp in partials:
+        out += amp * np.sin(phase * harmonic)
+    return out * envelope(len(t), attack, decay, sustain, release)
+
+
+def noise(dur, seed):
+    return np.random.default_rng(seed).uniform(-1, 1, int(round(dur * RATE)))
+
+
+def lowpass(x, cutoff):
+    """One-pole low-pass."""
+    a = np.exp(-2 * np.pi * cutoff / RATE)
+    y = np.empty_like(x)
+    acc = 0.0
+    for i, v in enumerate(x):
+        acc = (1 - a) * v + a * acc
+        y[i] = acc
+    return y
+
+
+def highpass(x, cutoff):
+    return x - lowpass(x, cutoff)
+
+
+def mix_into(buf, sound, at):
+    """Adds sound into buf starting at time `at` (seconds); stereo buffers take mono
+    sounds in both channels or a (sound, pan) pair."""
+    start = int(round(at * RATE))
+    if start >= buf.shape[0]:
+        return
+    end = min(buf.shape[0], start + sound.shape[0])
+    buf[start:end] += sound[:end - start]
+
+
+def echo(x, taps=((0.113, 0.28), (0.171, 0.2), (0.229, 0.14), (0.331, 0.09), (0.457, 0.05))):
+    """A light room: a handful of fading reflections."""
+    y = x.copy()
+    for delay, gain in taps:
+        d = int(delay * RATE)
+        y[d:] += gain * x[:-d] if x.ndim == 1 else gain * x[:-d]
+    return y
+
+
+def normalise(x, peak=0.89):
+    m = np.max(np.abs(x))
+    return x if m == 0 else x * (peak / m)
+
+
+def fade_edges(x, fade_in=0.003, fade_out=0.02):
+    n_in, n_out = int(fade_in * RATE), int(fade_out * RATE)
+    x = x.copy()
+    if n_in:
+        ramp = np.linspace(0, 1, n_in)
+        x[:n_in] *= ramp if x.ndim == 1 else ramp[:, None]
+    if n_out:
+        ramp = np.linspace(1, 0, n_out)
+        x[-n_out:] *= ramp if x.ndim == 1 else ramp[:, None]
+    return x
+
+
+def write_wav(path, samples):
+    data = np.clip(samples, -1, 1)
+    pcm = (data * 32767).round().astype("<i2")
+    channels = 1 if pcm.ndim == 1 else pcm.shape[1]
+    with wave.open(path, "wb") as w:
+        w.setnchannels(channels)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(pcm.tobytes())
+
+
+def write_mp3(path, sound):
+    """sound: dict(samples=mono or stereo array, bitrate=kbps). Returns the duration."""
+    samples = sound["samples"]
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with tempfile.TemporaryDirectory() as tmp:
+        wav = os.path.join(tmp, "in.wav")
+        write_wav(wav, samples)
+        mode = "m" if samples.ndim == 1 else "j"
+        subprocess.run(["lame", "--quiet", "--cbr", "-b", str(sound.get("bitrate", 128)), "-m", mode,
+                        "-q", "2", "--noreplaygain", wav, path], check=True)
+    return samples.shape[0] / float(RATE)
