@@ -1,0 +1,72 @@
+// levellab: makes, checks and balances the game's levels.
+//
+//   levellab generate [--plan FILE] [--config DIR]
+//   levellab check [--config DIR]
+//   levellab balance --runs N [--jobs J] [--levels W-L..W-L] [--game PATH] [--out DIR]
+//   levellab tune --runs N [--jobs J] [--levels W-L..W-L] [--game PATH] [--plan FILE]
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Balance.h"
+#include "Check.h"
+#include "Generate.h"
+#include "Options.h"
+#include "Plan.h"
+
+namespace {
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: levellab generate [--plan FILE] [--config DIR]\n"
+                 "       levellab check [--config DIR]\n"
+                 "       levellab balance --runs N [--jobs J] [--levels W-L..W-L] [--game PATH] [--out DIR]\n"
+                 "       levellab tune --runs N [--jobs J] [--levels W-L..W-L] [--game PATH] [--plan FILE]\n");
+}
+
+int generate(const levellab::Options& options) {
+    levellab::Plan plan;
+    std::vector<std::string> errors;
+    if (levellab::loadPlan(options.plan, plan, errors))
+        levellab::generateLevels(plan, options.config, errors);
+    for (const std::string& line : errors) std::printf("%s\n", line.c_str());
+    if (!errors.empty()) return 1;
+    std::printf("wrote %zu levels to %s\n", plan.levels.size(), options.config.c_str());
+    return 0;
+}
+
+int check(const levellab::Options& options) {
+    std::vector<std::string> problems = levellab::checkLevelSet(options.config);
+    for (const std::string& line : problems) std::printf("%s\n", line.c_str());
+    if (!problems.empty()) {
+        std::fprintf(stderr, "levellab check: %zu problems in %s\n", problems.size(), options.config.c_str());
+        return 1;
+    }
+    std::printf("levellab check: every level in %s is sound\n", options.config.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        usage();
+        return 2;
+    }
+    std::string command = argv[1];
+    levellab::Options options;
+    std::string error;
+    if (!levellab::parseOptions(argc - 2, argv + 2, options, error)) {
+        std::fprintf(stderr, "levellab %s: %s\n", command.c_str(), error.c_str());
+        usage();
+        return 2;
+    }
+    if (command == "generate") return generate(options);
+    if (command == "check") return check(options);
+    if (command == "balance") return levellab::runBalance(options, false);
+    if (command == "tune") return levellab::runBalance(options, true);
+    std::fprintf(stderr, "levellab: unknown command '%s'\n", command.c_str());
+    usage();
+    return 2;
+}
