@@ -122,9 +122,9 @@ void checkPlayability(const std::string& name, const TileMap cells, std::vector<
         if (board::findLines(types, pieceMarks, cellMarks)) ++withLines;
         if (board::searchMoves(types, cells, moves, board::kMaxMoves) > 0) ++withMoves;
     }
-    if (withLines == 0)
+    if (withLines == 0) {
         out.push_back(name + ": no line of three can form on this board shape");
-    if (withMoves == 0) {
+    } else if (withMoves == 0) {
         out.push_back(name + ": no swap can ever make a line on this board shape");
     } else {
         double dead = 1.0 - double(withMoves) / kRandomBoards;
