@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/GameProcess.h"
+
+namespace {
+
+// A scratch folder for one test's data and logs.
+struct Scratch {
+    std::string path;
+    Scratch() {
+        char pattern[] = "/tmp/gameexe-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+#define REQUIRE_GAME()                                                         \
+    if (!gameExecutableExists()) GTEST_SKIP() << "the game executable is not built yet"
+
+TEST(Executable, SmokeRunExitsCleanlyWithTheFirstHostMessages) {
+    REQUIRE_GAME();
+    Scratch scratch;
+    std::string hostLog = scratch.path + "/host.log";
+    GameRun run = runGame({"--headless", "--frames", "300", "--data-dir", scratch.path + "/data",
+                           "--host-log", hostLog, "--time", "1000"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");   // standard output is for replies only
+    std::string host = readWholeFile(hostLog);
+    EXPECT_EQ(host.rfind(R"({"method":"onPageStart","params":{"page":"LoadingPage"}})" "\n", 0), 0u) << host;
+    EXPECT_NE(run.err.find(R"(host: {"method":"onPageStart","params":{"page":"LoadingPage"}})"),
+              std::string::npos);
+}
+
+TEST(Executable, BadOptionsGiveOneMessageAndExitCodeTwo) {
+    REQUIRE_GAME();
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"--window"},
+        {"--window", "0x5"},
+        {"--window", "800"},
+        {"--window", "800x1280x3"},
+        {"--frames", "-1"},
+        {"--frames", "ten"},
+        {"--level", "5-1"},
+        {"--level", "1-31"},
+        {"--level", "1_3"},
+        {"--runs", "3"},
+        {"--autoplay", "1-1", "--runs", "0"},
+        {"--headless", "--script", "a.txt", "--stdin"},
+        {"--headless", "--frames", "3", "--autoplay", "1-1"},
+        {"--time", "soon"},
+        {"--data-dir", ""},
+        {"--headless"},
+        {"--headless", "--script", "/no/such/script.txt"},
+    };
+    for (const auto& args : cases) {
+        GameRun run = runGame(args);
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        EXPECT_EQ(run.exitCode, 2) << shown << run.err;
+        EXPECT_EQ(run.out, "") << shown;
+        EXPECT_EQ(run.err.rfind("game: ", 0), 0u) << shown << run.err;
+    }
+    GameRun help = runGame({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--autoplay W-L"), std::string::npos);
+}
+
+TEST(Executable, WindowSizeGivesTheScaleTable) {
+    REQUIRE_GAME();
+    struct Case {
+        const char* window;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"800x1280", R"({"ok":true,"frame":[800,1280],"design":[800,1280],"scale":[1,1,1]})"},
+        {"400x640", R"({"ok":true,"frame":[400,640],"design":[800,1280],"scale":[1,1,1]})"},
+        {"1200x1920", R"({"ok":true,"frame":[1200,1920],"design":[800,1280],"scale":[1,1,1]})"},
+        {"1080x1920", R"({"ok":true,"frame":[1080,1920],"design":[720,1280],"scale":[0.9,1,0.9]})"},
+        {"1080x2340", R"({"ok":true,"frame":[1080,2340],"design":[590.7692,1280],"scale":[0.7385,1,0.7385]})"},
+        {"1536x2048", R"({"ok":true,"frame":[1536,2048],"design":[800,1066.6667],"scale":[1,0.8333,0.8333]})"},
+    };
+    Scratch scratch;
+    for (const Case& c : cases) {
+        GameRun run = runGame({"--headless", "--window", c.window, "--data-dir", scratch.path, "--stdin"},
+                              "view\nquit\n");
+        ASSERT_EQ(run.exitCode, 0) << c.window << run.err;
+        ASSERT_EQ(run.outLines().size(), 2u) << run.out;
+        EXPECT_EQ(run.outLines()[0], c.reply) << c.window;
+    }
+}
+
+TEST(Executable, StoredValuesSurviveARestart) {
+    REQUIRE_GAME();
+    Scratch scratch;
+    std::vector<std::string> args = {"--headless", "--data-dir", scratch.path, "--stdin"};
+    GameRun first = runGame(args, "set stage_1_1 1-1-3-0-5200\nsetint KEY_MUSIC 0\nquit\n");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    GameRun second = runGame(args, "get stage_1_1\ngetint KEY_MUSIC\nget never\n");
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(second.outLines(), (std::vector<std::string>{R"({"ok":true,"value":"1-1-3-0-5200"})",
+                                                           R"({"ok":true,"value":0})",
+                                                           R"({"ok":true,"value":null})"}));
+}
+
+TEST(Executable, ScriptFileRunsAtVirtualTimeAndAnswersEveryLine) {
+    REQUIRE_GAME();
+    Scratch scratch;
+    std::string script = scratch.path + "/play.txt";
+    const char junk[] = "\xff\x00junk\n";
+    std::ofstream(script, std::ios::binary) << "wait 1\nscene\n" << std::string(junk, sizeof junk - 1)
+                                            << "shot " << scratch.path << "/shot.png\nquit\nwait 5\n";
+    GameRun run = runGame({"--headless", "--data-dir", scratch.path, "--script", script});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> replies = run.outLines();
+    ASSERT_EQ(replies.size(), 5u) << run.out;
+    EXPECT_EQ(replies[0], R"({"ok":true,"time":1})");
+    EXPECT_EQ(replies[1].rfind(R"({"ok":true,"layer":)", 0), 0u);
+    EXPECT_EQ(replies[2].rfind(R"({"ok":false,)", 0), 0u);
+    EXPECT_EQ(replies[3], R"({"ok":true})");
+    EXPECT_EQ(readWholeFile(scratch.path + "/shot.png").substr(1, 3), "PNG");
+    EXPECT_EQ(replies[4], R"({"ok":true})");
+}
+
+}  // namespace
