@@ -2,7 +2,7 @@
 // GameTestEnv: a fresh, headless game for one test, torn down again afterwards.
 //
 //   struct MyTest : ::testing::Test { GameTestEnv env; };          // frame 800 x 1280
-//   GameTestEnv env(GameTestEnv::Options{1080, 1920});              // another frame size
+//   GameTestEnv env(1080, 1920);                                    // another frame size
 //   GameTestEnv::Options o; o.extraResources = dir; GameTestEnv env(o);
 //
 // Set up on construction:
@@ -12,7 +12,8 @@
 //     design resolution GameApp computes for it;
 //   - engine::Clock fixed at Options::clockSeconds (seeds the shared random generator);
 //   - a fresh AudioEngine on its silent default device; every call recorded in audioCalls;
-//   - host messages recorded in `host`, log lines in `logLines` (kept off standard error).
+//   - host messages recorded in `host`, log lines in `logLines` (kept off standard error
+//     while the test passes; a failing test prints them when the environment goes).
 // Helpers:
 //   tick(seconds)        advance virtual time in 1/30 s frames
 //   tapAt(x, y)          down and up at a frame pixel (origin top-left), then one frame
@@ -26,12 +27,15 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "Automation.h"
 #include "GameApp.h"
@@ -70,6 +74,7 @@ public:
     };
 
     GameTestEnv() : GameTestEnv(Options()) {}
+    GameTestEnv(float frameWidth, float frameHeight) : GameTestEnv(frameOptions(frameWidth, frameHeight)) {}
     explicit GameTestEnv(const Options& options) : options_(options) {
         std::string pattern = (std::filesystem::temp_directory_path() / "gametest-XXXXXX").string();
         std::vector<char> buf(pattern.begin(), pattern.end());
@@ -111,6 +116,10 @@ public:
     }
 
     ~GameTestEnv() {
+        if (::testing::Test::HasFailure()) {
+            std::fprintf(stderr, "--- log of the failed test (%zu lines) ---\n", logLines.size());
+            for (const auto& line : logLines) std::fprintf(stderr, "%s\n", line.c_str());
+        }
         engine::Director::reset();
         engine::AudioEngine::destroyInstance();
         engine::UserDefault::destroyInstance();
@@ -174,6 +183,12 @@ public:
     std::vector<std::pair<std::string, std::string>> audioCalls;   // (what, file)
 
 private:
+    static Options frameOptions(float frameWidth, float frameHeight) {
+        Options o;
+        o.frameWidth = frameWidth;
+        o.frameHeight = frameHeight;
+        return o;
+    }
     static void queueTouch(engine::Director::InputKind kind, float x, float y) {
         engine::Director::InputEvent e{};
         e.kind = kind;
