@@ -7,6 +7,13 @@ import pieces
 import screens
 import ui
 
+# World pictures are drawn on 330 x 300 and shown 350 wide: the four stand about 326
+# apart in their panel, so neighbours overlap a little (world 2 lies beneath).
+WORLD_SCALE = 350 / 330.0
+# The mascot on the loading logo, drawn on 96 x 112 and shown a quarter larger.
+FIGURE_SCALE = 1.25
+
+
 # Plain images: path -> drawing (an Svg, or a PIL image for the pixel-drawn outline).
 def images():
     out = {}
@@ -26,10 +33,10 @@ def images():
     # world select and level list
     out["stage/bg.png"] = lambda: ui.background("stage")
     out["stage/previous.png"] = lambda: ui.pill_button(200, 100, "orange", "Back", ui.icon_back, font_size=44)
-    out["stage/world1_1.png"] = lambda: screens.world_picture(1)
+    out["stage/world1_1.png"] = lambda: screens.world_picture(1).render(WORLD_SCALE)
     for n in (2, 3, 4):
-        out["stage/world%d_1.png" % n] = (lambda n=n: screens.world_picture(n))
-        out["stage/world%d_2.png" % n] = (lambda n=n: screens.world_picture(n, locked=True))
+        out["stage/world%d_1.png" % n] = (lambda n=n: screens.world_picture(n).render(WORLD_SCALE))
+        out["stage/world%d_2.png" % n] = (lambda n=n: screens.world_picture(n, locked=True).render(WORLD_SCALE))
     out["stage/star_1.png"] = lambda: screens.star_icon(True)
     out["stage/star_2.png"] = lambda: screens.star_icon(False)
     out["stage/lock_bg.png"] = lambda: screens.level_card(True)
@@ -78,7 +85,9 @@ def images():
     out["gameresult/rate_thumbs.png"] = screens.rate_thumbs
     out["gameresult/star1.png"] = lambda: screens.big_star(False)
     out["gameresult/star2.png"] = lambda: screens.big_star(True)
-    out["gameresult/bestscore_title.png"] = lambda: screens.small_title("Best", 110, 48, 38)
+    # The best score is drawn centred at 1.3 of this image's width: the word ends early so
+    # the number has room after it.
+    out["gameresult/bestscore_title.png"] = lambda: screens.small_title("Best", 160, 48, 38, right=112)
     out["gameresult/rate_dialog.png"] = screens.rate_dialog
     out["gameresult/rate_close.png"] = lambda: ui.round_button(80, "red", ui.icon_close)
     out["gameresult/rate_btn.png"] = lambda: ui.pill_button(260, 100, "green", "Rate now", font_size=42)
@@ -103,5 +112,5 @@ def atlases():
     out["loading/logo_beam.plist"] = [("logo_beam%d.png" % f, (lambda f=f: screens.logo_beam(f)))
                                       for f in range(1, 15)]
     out["loading/logo_tovel_action.plist"] = [("logo_tovel_action%d.png" % f,
-                                               (lambda f=f: screens.logo_figure(f))) for f in range(1, 4)]
+                                               (lambda f=f: screens.logo_figure(f).render(FIGURE_SCALE))) for f in range(1, 4)]
     return out

@@ -25,5 +25,5 @@ FONTS = {
     # Score on the win page, its level title and the best score on the list cards.
     "gameresult/score_num.fnt": _style(46, (255, 255, 255), (255, 210, 40), (176, 40, 100), 5, 3),
     # Best score on the win page.
-    "gameresult/bestscore_num.fnt": _style(36, (255, 255, 255), (180, 228, 255), (26, 70, 154), 4, 2),
+    "gameresult/bestscore_num.fnt": _style(32, (255, 255, 255), (180, 228, 255), (26, 70, 154), 4, 2),
 }

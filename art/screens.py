@@ -375,18 +375,20 @@ def score_panel():
 
 
 def step_panel():
-    """250 x 120; the moves count is drawn big at (0.7, 0.7) of it, inside the round badge."""
+    """250 x 120; the moves count is drawn big at (0.7, 0.7) of it, inside the sweet badge."""
     svg = Svg(250, 120)
-    svg.add(rrect(4, 34, 242, 78, 30, fill="#2a0b3a", fill_opacity=0.3, filter=svg.blur_filter(3)))
-    svg.add(rrect(4, 30, 242, 78, 30, fill="#8a1248", fill_opacity=0.55, stroke="#ffffff", stroke_width=3,
+    svg.add(rrect(4, 38, 242, 76, 30, fill="#2a0b3a", fill_opacity=0.3, filter=svg.blur_filter(3)))
+    svg.add(rrect(4, 34, 242, 76, 30, fill="#8a1248", fill_opacity=0.55, stroke="#ffffff", stroke_width=3,
                   stroke_opacity=0.8))
-    svg.add(body_text("MOVES", 72, 79, 24, fill="#fff6b0", stroke="#8a1248", stroke_width=6))
+    svg.add(body_text("MOVES", 64, 82, 24, fill="#fff6b0", stroke="#8a1248", stroke_width=6))
     bx, by = 0.7 * 250, 120 - 0.7 * 120
-    svg.add(circle(bx, by + 4, 42, fill="#2a0b3a", fill_opacity=0.35, filter=svg.blur_filter(3)))
-    svg.add(circle(bx, by, 42, fill=svg.radial([(0, "#ffb3d9"), (1, "#e0408c")], 0.4, 0.3, 0.8), stroke="#ffffff",
-                   stroke_width=4))
-    svg.add(circle(bx, by, 42, fill="none", stroke="#8a1248", stroke_width=1.5))
-    svg.add(highlight(svg, bx, by - 24, 26, 10, 0.55))
+    bw, bh = 112, 68
+    svg.add(rrect(bx - bw / 2, by - bh / 2 + 4, bw, bh, bh / 2, fill="#2a0b3a", fill_opacity=0.35,
+                  filter=svg.blur_filter(3)))
+    svg.add(rrect(bx - bw / 2, by - bh / 2, bw, bh, bh / 2,
+                  fill=svg.linear([(0, "#ffb3d9"), (1, "#e0408c")], 0, 0, 0, 1), stroke="#ffffff", stroke_width=4))
+    svg.add(rrect(bx - bw / 2, by - bh / 2, bw, bh, bh / 2, fill="none", stroke="#8a1248", stroke_width=1.5))
+    svg.add(rrect(bx - bw / 2 + 12, by - bh / 2 + 6, bw - 24, 16, 8, fill="#ffffff", fill_opacity=0.45))
     return svg
 
 
@@ -403,9 +405,12 @@ def target_panel():
     return svg
 
 
-def small_title(text, w, h, size, stroke=DEEP, gradient=("#ffffff", "#ffe3f3")):
+def small_title(text, w, h, size, stroke=DEEP, gradient=("#ffffff", "#ffe3f3"), right=None):
+    """Title lettering; right: where the text ends, for titles that a number follows."""
     svg = Svg(w, h)
-    svg.add(title_text(text, w / 2, h / 2 + size * 0.34, size, stroke=stroke, svg=svg, gradient=gradient))
+    x, anchor = (w / 2, "middle") if right is None else (right, "end")
+    svg.add(title_text(text, x, h / 2 + size * 0.34, size, stroke=stroke, svg=svg, gradient=gradient,
+                       anchor=anchor))
     return svg
 
 
