@@ -2,6 +2,7 @@
 // One looping background track and overlapping sound effects. Files are found along
 // the asset search path. Headless runs use the same code on a silent output device.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -14,7 +15,10 @@ public:
     static AudioEngine* getInstance();
     static void destroyInstance();
     // Uses `device` (owned) for output; the platform sets it before the game starts.
+    // nullptr puts the silent device back.
     static void setDevice(std::unique_ptr<AudioDevice> device);
+    // A device that plays nothing but accepts every file that exists (tests, no sound card).
+    static std::unique_ptr<AudioDevice> createSilentDevice();
 
     void preloadBackgroundMusic(const std::string& file);
     void playBackgroundMusic(const std::string& file, bool loop);
@@ -38,6 +42,9 @@ public:
 
 private:
     void notify(const char* what, const std::string& file);
+    std::string resolve(const char* what, const std::string& file) const;
+    struct Effect { int handle; std::string file; };
+    std::map<unsigned, Effect> effects_;   // ids still playing (as far as we know)
     std::function<void(const std::string&, const std::string&)> observer_;
     std::string musicFile_;
     bool musicPlaying_ = false;
@@ -56,6 +63,8 @@ public:
     virtual int playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain) = 0;
     virtual void stopEffect(int handle) = 0;
     virtual void stopAllEffects() = 0;
+    // Whether the music is still audible (a track that is not looping ends by itself).
+    virtual bool isMusicPlaying() const { return true; }
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 namespace engine {
 
+class NodeGrid;
 class Texture2D;
 
 // Base of the actions that move a NodeGrid's vertices.
@@ -18,10 +19,16 @@ public:
     // Displacement (design units) of grid vertex (i, j), 0 <= i <= columns, 0 <= j <= rows,
     // at normalized time t, for a grid covering `area` (NodeGrid space).
     virtual Vec2 displacement(int i, int j, const Vec2& vertex, float t) const = 0;
+    // How far (design units) a vertex may move: the picture gets this much room around it.
+    virtual float getMaxDisplacement() const { return 0.f; }
+    ~GridAction() override;
 
 protected:
+    friend class NodeGrid;
     bool initGrid(float duration, const Size& gridSize);
+    void showOnGrid(float t);   // tells the target NodeGrid to draw through this action at t
     Size gridSize_;
+    NodeGrid* gridNode_ = nullptr;  // the NodeGrid drawing through this action; both unlink on destruction
 };
 
 // A liquid wobble: `waves` full waves over the duration, `amplitude` design units.
@@ -30,6 +37,7 @@ public:
     static Liquid* create(float duration, const Size& gridSize, unsigned waves, float amplitude);
     void update(float t) override;
     Vec2 displacement(int i, int j, const Vec2& vertex, float t) const override;
+    float getMaxDisplacement() const override { return amplitude_; }
     Liquid* clone() const override;
     Liquid* reverse() const override;
 
@@ -52,9 +60,11 @@ protected:
     ~NodeGrid() override;
 
 private:
-    GridAction* grid_ = nullptr;   // observed; the action manager owns it
+    friend class GridAction;
+    Rect childrenArea() const;      // NodeGrid space
+    GridAction* grid_ = nullptr;   // observed; the action manager owns it (unlinked both ways)
     float time_ = 0.f;
-    Texture2D* target_ = nullptr;  // retained render target, resized as needed
+    Texture2D* target_ = nullptr;  // retained render target, reused while big enough
 };
 
 }  // namespace engine

@@ -34,8 +34,9 @@ protected:
     ~RenderTexture() override;
 
 private:
-    Sprite* sprite_ = nullptr;  // child, not drawn by default
+    Sprite* sprite_ = nullptr;  // retained, not a child: visiting the RenderTexture draws nothing
     int width_ = 0, height_ = 0;
+    bool drawing_ = false;      // begin() pushed a target that end() must pop
 };
 
 }  // namespace engine

@@ -27,11 +27,13 @@ struct PlatformOptions {
 class SdlPlatform {
 public:
     static SdlPlatform* getInstance();   // nullptr until init() succeeded
+    // Makes the one platform object (or returns it); call init() on it next.
+    static SdlPlatform* create();
 
     // Sets up SDL, the view size, the renderer (Director::setRenderer), the audio device,
     // the asset search path and the stored-settings file. False (with a log line) on failure.
     bool init(const PlatformOptions& options);
-    void shutdown();
+    void shutdown();          // also run by the destructor; init() may follow again
 
     // Real-time loop for the window: events, fixed 1/30 s ticks (several when behind),
     // drawing, presenting; minimising sends the app to the background and restoring

@@ -1,0 +1,19 @@
+#pragma once
+// Image decoding and PNG writing with SDL_image. Decoding works from bytes already read
+// (FileUtils), so it is safe on the texture cache's worker thread.
+#include <string>
+
+#include "engine/Texture2D.h"
+
+namespace engine {
+
+// Largest side we accept (pixels); anything bigger is refused rather than allocated.
+constexpr int kMaxImageSide = 16384;
+
+// Sets SDL_image up once; called before any worker thread decodes. Idempotent.
+void initImageCodec();
+// Decodes PNG/JPEG/... bytes into RGBA rows top to bottom. False with `why` filled.
+bool decodeImage(const std::string& bytes, Image& out, std::string& why);
+bool encodePng(const Image& image, const std::string& path, std::string& why);
+
+}  // namespace engine

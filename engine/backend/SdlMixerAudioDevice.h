@@ -1,0 +1,39 @@
+#pragma once
+// Sound through SDL_mixer: one music stream and 32 effect channels. Decoded data is
+// cached by path, so preloading makes the first play instant.
+#include <map>
+#include <string>
+
+#include "engine/AudioEngine.h"
+
+struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
+
+namespace engine {
+
+class SdlMixerAudioDevice : public AudioDevice {
+public:
+    static constexpr int kChannels = 32;
+    // Opens the mixer (44.1 kHz stereo); nullptr with one log line when it cannot.
+    static SdlMixerAudioDevice* open();
+    ~SdlMixerAudioDevice() override;   // frees every sound and closes the mixer
+
+    bool loadMusic(const std::string& fullPath) override;
+    bool playMusic(const std::string& fullPath, bool loop) override;
+    void stopMusic(bool release) override;
+    bool loadEffect(const std::string& fullPath) override;
+    int playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain) override;
+    void stopEffect(int handle) override;
+    void stopAllEffects() override;
+    bool isMusicPlaying() const override;
+
+private:
+    SdlMixerAudioDevice() = default;
+    Mix_Music* music(const std::string& path);
+    Mix_Chunk* chunk(const std::string& path);
+    std::map<std::string, Mix_Music*> music_;
+    std::map<std::string, Mix_Chunk*> chunks_;
+    std::string current_;
+};
+
+}  // namespace engine

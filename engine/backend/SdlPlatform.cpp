@@ -1,0 +1,365 @@
+#include "engine/SdlPlatform.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include "ImageCodec.h"
+#include "SdlMixerAudioDevice.h"
+#include "SdlRenderer.h"
+#include "engine/Application.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/UserDefault.h"
+#include "engine/View.h"
+
+namespace engine {
+
+namespace {
+
+// Frame-size limits (pixels) and the portrait shape of a default window.
+constexpr int kMaxDefaultHeight = 1280;
+constexpr float kDefaultScreenShare = 0.9f;
+constexpr float kPortraitAspect = 9.f / 16.f;
+const Size kHeadlessFrame(720.f, 1280.f);
+// The real-time loop: at most this many fixed steps per drawn frame, so a long stall
+// (a debugger, a slow disk) does not turn into a spiral of catching up.
+constexpr int kMaxStepsPerFrame = 4;
+constexpr double kMaxBacklogSeconds = 0.25;
+
+SdlPlatform* created = nullptr;
+bool initialized = false;
+
+bool makeFolders(const std::string& folder) {
+    std::string path;
+    for (size_t i = 0; i <= folder.size(); ++i) {
+        if (i == folder.size() || folder[i] == '/') {
+            if (!path.empty() && ::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        }
+        if (i < folder.size()) path += folder[i];
+    }
+    return true;
+}
+
+}  // namespace
+
+struct SdlPlatform::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Surface* surface = nullptr;        // headless frame
+    SDL_Renderer* sdlRenderer = nullptr;
+    std::unique_ptr<SdlRenderer> renderer;
+    bool sdlUp = false;
+    bool mouseDown = false;
+    bool minimized = false;
+    bool quit = false;
+    std::map<SDL_FingerID, int> fingers;   // SDL finger -> our touch id (1 and up)
+
+    int touchIdFor(SDL_FingerID finger, bool create) {
+        auto it = fingers.find(finger);
+        if (it != fingers.end()) return it->second;
+        if (!create) return -1;
+        int id = 1;
+        for (bool used = true; used; ++id) {
+            used = false;
+            for (auto& f : fingers)
+                if (f.second == id) used = true;
+            if (!used) break;
+        }
+        fingers[finger] = id;
+        return id;
+    }
+};
+
+SdlPlatform::SdlPlatform() : impl_(new Impl) {}
+
+SdlPlatform::~SdlPlatform() { shutdown(); }
+
+SdlPlatform* SdlPlatform::create() {
+    if (!created) created = new SdlPlatform();
+    return created;
+}
+
+SdlPlatform* SdlPlatform::getInstance() { return initialized ? created : nullptr; }
+
+Size SdlPlatform::defaultFrameSize() {
+    bool started = false;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return kHeadlessFrame;
+        started = true;
+    }
+    SDL_Rect usable{0, 0, 0, 0};
+    bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+    if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!known) return kHeadlessFrame;
+    // Portrait, most of the usable height, never wider than the screen, at most 1280 high.
+    float h = std::min(float(kMaxDefaultHeight), std::floor(usable.h * kDefaultScreenShare));
+    float w = std::floor(h * kPortraitAspect);
+    if (w > usable.w * kDefaultScreenShare) {
+        w = std::floor(usable.w * kDefaultScreenShare);
+        h = std::floor(w / kPortraitAspect);
+    }
+    return Size(std::max(90.f, w), std::max(160.f, h));
+}
+
+bool SdlPlatform::init(const PlatformOptions& options) {
+    shutdown();
+    options_ = options;
+    Impl& im = *impl_;
+
+    if (options.headless || !options.audio) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");   // fingers arrive as fingers only
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    Uint32 flags = options.headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (SDL_Init(flags) != 0) {
+        log("SdlPlatform: SDL cannot start (%s); without a display run with --headless", SDL_GetError());
+        return false;
+    }
+    im.sdlUp = true;
+    initImageCodec();
+
+    Size frame = options.framePixels;
+    if (frame.width < 1 || frame.height < 1) frame = options.headless ? kHeadlessFrame : defaultFrameSize();
+    frame = Size(std::floor(frame.width), std::floor(frame.height));
+
+    if (options.headless) {
+        im.surface = SDL_CreateRGBSurfaceWithFormat(0, int(frame.width), int(frame.height), 32, SDL_PIXELFORMAT_ARGB8888);
+        if (im.surface) im.sdlRenderer = SDL_CreateSoftwareRenderer(im.surface);
+    } else {
+        im.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     int(frame.width), int(frame.height),
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!im.window) {
+            log("SdlPlatform: cannot open a %d x %d window (%s); without a display run with --headless",
+                int(frame.width), int(frame.height), SDL_GetError());
+            shutdown();
+            return false;
+        }
+        im.sdlRenderer = SDL_CreateRenderer(im.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (!im.sdlRenderer)
+            im.sdlRenderer = SDL_CreateRenderer(im.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(im.window, &w, &h);  // the window manager may have its own idea
+        if (w > 0 && h > 0) frame = Size(float(w), float(h));
+    }
+    if (!im.sdlRenderer) {
+        log("SdlPlatform: no renderer: %s", SDL_GetError());
+        shutdown();
+        return false;
+    }
+
+    Director* director = Director::getInstance();
+    if (View* view = director->getView()) {
+        view->setFrameSize(frame);
+    } else {
+        director->setView(View::createWithFrameSize(options.title, frame));
+    }
+    im.renderer.reset(new SdlRenderer(im.sdlRenderer));
+    director->setRenderer(im.renderer.get());
+
+    // The real mixer also runs headless, on SDL's silent driver, so the same code plays.
+    std::unique_ptr<AudioDevice> audio(SdlMixerAudioDevice::open());
+    AudioEngine::setDevice(audio ? std::move(audio) : AudioEngine::createSilentDevice());
+
+    std::vector<std::string> paths = options.resourceDirs;
+    if (!options.builtInResources.empty()) paths.push_back(options.builtInResources);
+    FileUtils::getInstance()->setSearchPaths(paths);
+
+    std::string data = options.dataDir;
+    if (data.empty()) {
+        if (char* pref = SDL_GetPrefPath("CandyStudio", "CandyGame")) {
+            data = pref;
+            SDL_free(pref);
+        }
+    }
+    if (data.empty()) {
+        log("SdlPlatform: no folder for the stored settings (%s); they are kept in memory only", SDL_GetError());
+    } else {
+        if (!makeFolders(data)) log("SdlPlatform: cannot create the settings folder \"%s\"", data.c_str());
+        FileUtils::getInstance()->setWritablePath(data);
+        UserDefault::setFilePath(FileUtils::getInstance()->getWritablePath() + "settings.dat");
+    }
+    initialized = true;
+    return true;
+}
+
+void SdlPlatform::shutdown() {
+    Impl& im = *impl_;
+    initialized = false;
+    if (!im.sdlUp) return;
+    // Sounds and textures belong to SDL objects that go away below: drop them first.
+    AudioEngine::setDevice(nullptr);
+    Director* director = Director::existingInstance();
+    if (director && im.renderer && director->getRenderer() == im.renderer.get()) director->setRenderer(nullptr);
+    im.renderer.reset();
+    if (im.sdlRenderer) SDL_DestroyRenderer(im.sdlRenderer);
+    if (im.window) SDL_DestroyWindow(im.window);
+    if (im.surface) SDL_FreeSurface(im.surface);
+    im.sdlRenderer = nullptr;
+    im.window = nullptr;
+    im.surface = nullptr;
+    im.fingers.clear();
+    im.mouseDown = im.minimized = im.quit = false;
+    SDL_Quit();
+    im.sdlUp = false;
+}
+
+Size SdlPlatform::getFrameSize() const {
+    if (View* view = Director::getInstance()->getView()) return view->getFrameSize();
+    return Size();
+}
+
+bool SdlPlatform::pumpEvents() {
+    Impl& im = *impl_;
+    if (!im.sdlUp || options_.headless) return !im.quit;
+    Director* director = Director::getInstance();
+    Application* app = Application::getInstance();
+    auto touch = [&](Director::InputKind kind, int id, float x, float y) {
+        Director::InputEvent e{};
+        e.kind = kind;
+        e.id = id;
+        e.framePixel = Vec2(x, y);
+        director->queueInput(e);
+    };
+    auto key = [&](Director::InputKind kind, SDL_Keycode sym) {
+        KeyCode code = KeyCode::KEY_NONE;
+        if (sym == SDLK_ESCAPE || sym == SDLK_BACKSPACE || sym == SDLK_AC_BACK) code = KeyCode::KEY_BACK;
+        else if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) code = KeyCode::KEY_ENTER;
+        else if (sym == SDLK_SPACE) code = KeyCode::KEY_SPACE;
+        else return;
+        Director::InputEvent e{};
+        e.kind = kind;
+        e.key = code;
+        director->queueInput(e);
+    };
+    auto background = [&](bool enter) {
+        if (enter == im.minimized) return;
+        im.minimized = enter;
+        if (!app) return;
+        if (enter) app->applicationDidEnterBackground();
+        else app->applicationWillEnterForeground();
+    };
+    Size frame = getFrameSize();
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+            case SDL_QUIT: im.quit = true; break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+                im.mouseDown = true;
+                touch(Director::InputKind::TOUCH_DOWN, 0, float(ev.button.x), float(ev.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (ev.motion.which == SDL_TOUCH_MOUSEID || !im.mouseDown) break;
+                touch(Director::InputKind::TOUCH_MOVE, 0, float(ev.motion.x), float(ev.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || !im.mouseDown) break;
+                im.mouseDown = false;
+                touch(Director::InputKind::TOUCH_UP, 0, float(ev.button.x), float(ev.button.y));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                // Finger positions come as fractions of the window.
+                int id = im.touchIdFor(ev.tfinger.fingerId, ev.type == SDL_FINGERDOWN);
+                if (id < 0) break;
+                float x = ev.tfinger.x * frame.width, y = ev.tfinger.y * frame.height;
+                Director::InputKind kind = ev.type == SDL_FINGERDOWN ? Director::InputKind::TOUCH_DOWN
+                                         : ev.type == SDL_FINGERUP   ? Director::InputKind::TOUCH_UP
+                                                                     : Director::InputKind::TOUCH_MOVE;
+                touch(kind, id, x, y);
+                if (ev.type == SDL_FINGERUP) im.fingers.erase(ev.tfinger.fingerId);
+                break;
+            }
+            case SDL_KEYDOWN:
+                if (!ev.key.repeat) key(Director::InputKind::KEY_DOWN, ev.key.keysym.sym);
+                break;
+            case SDL_KEYUP: key(Director::InputKind::KEY_UP, ev.key.keysym.sym); break;
+            case SDL_APP_WILLENTERBACKGROUND: background(true); break;
+            case SDL_APP_DIDENTERFOREGROUND: background(false); break;
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) background(true);
+                else if (ev.window.event == SDL_WINDOWEVENT_RESTORED) background(false);
+                else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && ev.window.data1 > 0 && ev.window.data2 > 0) {
+                    if (View* view = director->getView())
+                        view->setFrameSize(Size(float(ev.window.data1), float(ev.window.data2)));
+                    frame = getFrameSize();
+                    if (app) app->applicationScreenSizeChanged(ev.window.data1, ev.window.data2);
+                }
+                break;
+            case SDL_RENDER_DEVICE_RESET:
+                if (im.renderer) im.renderer->forgetAllTextures();
+                break;
+            default: break;
+        }
+    }
+    return !im.quit;
+}
+
+void SdlPlatform::present() {
+    if (impl_->sdlRenderer) SDL_RenderPresent(impl_->sdlRenderer);
+}
+
+int SdlPlatform::runLoop() {
+    if (!initialized) {
+        log("SdlPlatform: runLoop before init");
+        return 1;
+    }
+    Director* director = Director::getInstance();
+    const double frequency = double(SDL_GetPerformanceFrequency());
+    Uint64 previous = SDL_GetPerformanceCounter();
+    double backlog = 0.0;
+    while (pumpEvents()) {
+        double step = std::clamp(double(director->getAnimationInterval()), 1.0 / 240.0, 0.1);
+        Uint64 now = SDL_GetPerformanceCounter();
+        backlog = std::min(backlog + double(now - previous) / frequency, kMaxBacklogSeconds);
+        previous = now;
+        int steps = 0;
+        while (backlog >= step && steps < kMaxStepsPerFrame) {
+            director->tick(float(step));
+            backlog -= step;
+            ++steps;
+        }
+        if (steps == kMaxStepsPerFrame) backlog = std::min(backlog, step);
+        if (steps > 0 && !impl_->minimized && director->isAnimating()) director->drawFrame();
+        double wait = impl_->minimized || !director->isAnimating() ? 0.05 : step - backlog;
+        SDL_Delay(Uint32(std::max(1.0, wait * 1000.0)));
+    }
+    return 0;
+}
+
+bool SdlPlatform::saveScreenshot(const std::string& pngPath) {
+    Impl& im = *impl_;
+    if (!initialized || !im.renderer) {
+        log("SdlPlatform: no renderer to take \"%s\" with", pngPath.c_str());
+        return false;
+    }
+    // Draw now and read the picture before it is presented (after that it is undefined).
+    im.renderer->setAutoPresent(false);
+    Director::getInstance()->drawFrame();
+    Image image;
+    bool read = im.renderer->readPixels(image);
+    im.renderer->setAutoPresent(true);
+    if (im.window) SDL_RenderPresent(im.sdlRenderer);
+    if (!read) return false;
+    return writePng(image, pngPath);
+}
+
+bool SdlPlatform::writePng(const Image& image, const std::string& pngPath) {
+    std::string why;
+    if (encodePng(image, pngPath, why)) return true;
+    log("SdlPlatform: cannot write \"%s\": %s", pngPath.c_str(), why.c_str());
+    return false;
+}
+
+}  // namespace engine

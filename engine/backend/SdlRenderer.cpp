@@ -1,0 +1,323 @@
+#include "SdlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Texture2D.h"
+#include "engine/View.h"
+
+namespace engine {
+
+namespace {
+
+// SDL textures we made, with the engine texture that holds each. Texture2D frees its
+// handle through destroyHandle; a renderer that goes away first clears the handles,
+// so neither side frees twice.
+struct Uploaded {
+    Texture2D* owner;
+    SdlRenderer* renderer;
+};
+std::unordered_map<SDL_Texture*, Uploaded>& uploaded() {
+    static auto* map = new std::unordered_map<SDL_Texture*, Uploaded>();
+    return *map;
+}
+
+void destroyHandle(void* handle) {
+    auto* texture = static_cast<SDL_Texture*>(handle);
+    auto it = uploaded().find(texture);
+    if (it == uploaded().end()) return;
+    uploaded().erase(it);
+    SDL_DestroyTexture(texture);
+}
+
+SDL_Color sdlColor(const Color4B& c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    levels_.push_back(Level{nullptr, screenMapping(), {}});
+}
+
+SdlRenderer::~SdlRenderer() { forgetAllTextures(); }
+
+void SdlRenderer::forgetAllTextures() {
+    for (auto it = uploaded().begin(); it != uploaded().end();) {
+        if (it->second.renderer != this) {
+            ++it;
+            continue;
+        }
+        it->second.owner->setBackendHandle(nullptr, nullptr);
+        SDL_DestroyTexture(it->first);
+        it = uploaded().erase(it);
+    }
+}
+
+SDL_Texture* SdlRenderer::handleFor(Texture2D* texture) {
+    if (!texture) return nullptr;
+    if (auto* h = static_cast<SDL_Texture*>(texture->getBackendHandle())) return h;
+    const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+    SDL_Texture* made = nullptr;
+    if (texture->isRenderTarget()) {
+        made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (made) {
+            // A new target starts transparent, not with whatever the memory held.
+            SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+            SDL_SetRenderTarget(renderer_, made);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+            SDL_RenderClear(renderer_);
+            SDL_SetRenderTarget(renderer_, previous);
+            applyClip();
+        }
+    } else {
+        const Image& image = texture->getImage();
+        if (!image.valid()) return nullptr;  // its pixels were dropped; nothing to show
+        made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (made) SDL_UpdateTexture(made, nullptr, image.rgba.data(), w * 4);
+    }
+    if (!made) {
+        log("SdlRenderer: cannot make a %d x %d texture for \"%s\": %s", w, h, texture->getPath().c_str(),
+            SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
+    uploaded()[made] = Uploaded{texture, this};
+    texture->setBackendHandle(made, &destroyHandle);
+    return made;
+}
+
+AffineTransform SdlRenderer::screenMapping() const {
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    AffineTransform m;
+    View* view = Director::getInstance()->getView();
+    if (!view || view->getFrameSize().width <= 0 || view->getFrameSize().height <= 0) {
+        // No view: one design unit per pixel, y up.
+        m.d = -1.f;
+        m.ty = float(outH);
+        return m;
+    }
+    // The view's own mapping, read off at three points, then frame pixels -> output
+    // pixels (a high-density display has more of them).
+    Vec2 o = view->designToFrame(Vec2(0, 0));
+    Vec2 ex = view->designToFrame(Vec2(1, 0)) - o;
+    Vec2 ey = view->designToFrame(Vec2(0, 1)) - o;
+    float kx = float(outW) / view->getFrameSize().width, ky = float(outH) / view->getFrameSize().height;
+    m.a = ex.x * kx; m.b = ex.y * ky;
+    m.c = ey.x * kx; m.d = ey.y * ky;
+    m.tx = o.x * kx; m.ty = o.y * ky;
+    return m;
+}
+
+void SdlRenderer::beginFrame(const Color4B& clear) {
+    if (levels_.size() > 1) log("SdlRenderer: %zu render targets were left pushed; dropping them", levels_.size() - 1);
+    levels_.clear();
+    levels_.push_back(Level{nullptr, screenMapping(), {}});
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);  // flat fills blend like textures
+    calls_ = 0;
+}
+
+void SdlRenderer::endFrame() {
+    while (levels_.size() > 1) popTarget();
+    lastFrameCalls_ = calls_;
+    if (autoPresent_) SDL_RenderPresent(renderer_);
+}
+
+void SdlRenderer::geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int count, const int* indices,
+                           int indexCount) {
+    if (SDL_RenderGeometry(renderer_, texture, vertices, count, indices, indexCount) == 0) ++calls_;
+}
+
+void SdlRenderer::drawTexture(Texture2D* texture, const Rect& sourcePixels, bool rotated, const Size& quadSize,
+                              const AffineTransform& transform, const Color4B& color, bool flipX, bool flipY) {
+    SDL_Texture* handle = handleFor(texture);
+    if (!handle || color.a == 0) return;
+    const float tw = float(texture->getPixelsWide()), th = float(texture->getPixelsHigh());
+    // The region the frame covers in the texture; a rotated frame lies turned, so its
+    // width runs down the texture. Clamped so a bad rectangle never samples outside.
+    float rw = rotated ? sourcePixels.size.height : sourcePixels.size.width;
+    float rh = rotated ? sourcePixels.size.width : sourcePixels.size.height;
+    float left = std::clamp(sourcePixels.origin.x, 0.f, tw), top = std::clamp(sourcePixels.origin.y, 0.f, th);
+    float right = std::clamp(sourcePixels.origin.x + rw, 0.f, tw), bottom = std::clamp(sourcePixels.origin.y + rh, 0.f, th);
+    float u0 = left / tw, u1 = right / tw, v0 = top / th, v1 = bottom / th;
+
+    // Corners of the quad: top-left, top-right, bottom-right, bottom-left (quad space, y up).
+    Vec2 uv[4];
+    if (!rotated) {
+        uv[0] = {u0, v0}; uv[1] = {u1, v0}; uv[2] = {u1, v1}; uv[3] = {u0, v1};
+    } else {
+        // Stored turned a quarter clockwise: the picture's top edge is the region's right edge.
+        uv[0] = {u1, v0}; uv[1] = {u1, v1}; uv[2] = {u0, v1}; uv[3] = {u0, v0};
+    }
+    if (flipX) { std::swap(uv[0], uv[1]); std::swap(uv[3], uv[2]); }
+    if (flipY) { std::swap(uv[0], uv[3]); std::swap(uv[1], uv[2]); }
+
+    const AffineTransform m = levels_.back().toPixels.concat(transform);
+    const Vec2 corners[4] = {{0, quadSize.height}, {quadSize.width, quadSize.height}, {quadSize.width, 0}, {0, 0}};
+    SDL_Vertex v[4];
+    for (int k = 0; k < 4; ++k) {
+        Vec2 p = m.apply(corners[k]);
+        v[k].position = SDL_FPoint{p.x, p.y};
+        v[k].color = sdlColor(color);
+        v[k].tex_coord = SDL_FPoint{uv[k].x, uv[k].y};
+    }
+    static const int indices[6] = {0, 1, 2, 2, 3, 0};
+    geometry(handle, v, 4, indices, 6);
+}
+
+void SdlRenderer::drawTriangles(Texture2D* texture, const std::vector<Vertex>& vertices,
+                                const std::vector<int>& indices) {
+    SDL_Texture* handle = texture ? handleFor(texture) : nullptr;
+    if (texture && !handle) return;
+    if (vertices.empty()) return;
+    const AffineTransform& m = levels_.back().toPixels;
+    std::vector<SDL_Vertex> v(vertices.size());
+    for (size_t k = 0; k < vertices.size(); ++k) {
+        Vec2 p = m.apply(vertices[k].position);
+        v[k].position = SDL_FPoint{p.x, p.y};
+        v[k].color = sdlColor(vertices[k].color);
+        v[k].tex_coord = SDL_FPoint{vertices[k].texCoord.x, vertices[k].texCoord.y};
+    }
+    // Indices that point past the vertices would make SDL read out of bounds.
+    const int n = int(vertices.size());
+    std::vector<int> safe;
+    safe.reserve(indices.size());
+    for (size_t k = 0; k + 2 < indices.size(); k += 3) {
+        int a = indices[k], b = indices[k + 1], c = indices[k + 2];
+        if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;
+        safe.insert(safe.end(), {a, b, c});
+    }
+    if (safe.empty()) return;
+    geometry(handle, v.data(), n, safe.data(), int(safe.size()));
+}
+
+void SdlRenderer::fillRect(const Size& size, const AffineTransform& transform, const Color4B& color) {
+    if (color.a == 0) return;
+    const AffineTransform m = levels_.back().toPixels.concat(transform);
+    const Vec2 corners[4] = {{0, size.height}, {size.width, size.height}, {size.width, 0}, {0, 0}};
+    SDL_Vertex v[4];
+    for (int k = 0; k < 4; ++k) {
+        Vec2 p = m.apply(corners[k]);
+        v[k].position = SDL_FPoint{p.x, p.y};
+        v[k].color = sdlColor(color);
+        v[k].tex_coord = SDL_FPoint{0, 0};
+    }
+    static const int indices[6] = {0, 1, 2, 2, 3, 0};
+    geometry(nullptr, v, 4, indices, 6);
+}
+
+void SdlRenderer::applyClip() {
+    const Level& level = levels_.back();
+    if (level.clips.empty())
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    else
+        SDL_RenderSetClipRect(renderer_, &level.clips.back());
+}
+
+void SdlRenderer::pushClip(const Rect& designRect) {
+    Level& level = levels_.back();
+    const Vec2 corners[4] = {{designRect.getMinX(), designRect.getMinY()}, {designRect.getMaxX(), designRect.getMinY()},
+                             {designRect.getMinX(), designRect.getMaxY()}, {designRect.getMaxX(), designRect.getMaxY()}};
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (const Vec2& c : corners) {
+        Vec2 p = level.toPixels.apply(c);
+        minX = std::min(minX, p.x); maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y); maxY = std::max(maxY, p.y);
+    }
+    SDL_Rect r{int(std::floor(minX)), int(std::floor(minY)), 0, 0};
+    r.w = std::max(0, int(std::ceil(maxX)) - r.x);
+    r.h = std::max(0, int(std::ceil(maxY)) - r.y);
+    if (!level.clips.empty()) {
+        SDL_Rect inter;
+        if (!SDL_IntersectRect(&r, &level.clips.back(), &inter)) inter = SDL_Rect{r.x, r.y, 0, 0};
+        r = inter;
+    }
+    // SDL treats an empty clip rectangle as "no clipping"; one pixel far outside clips all.
+    if (r.w <= 0 || r.h <= 0) r = SDL_Rect{-10, -10, 1, 1};
+    level.clips.push_back(r);
+    applyClip();
+}
+
+void SdlRenderer::popClip() {
+    Level& level = levels_.back();
+    if (!level.clips.empty()) level.clips.pop_back();
+    applyClip();
+}
+
+void SdlRenderer::pushTarget(Texture2D* target, const Size& designSize, const Color4B& clear) {
+    SDL_Texture* handle = target && target->isRenderTarget() ? handleFor(target) : nullptr;
+    if (!handle || designSize.width <= 0 || designSize.height <= 0) {
+        // Keep pushes and pops paired even when the target is unusable: draw to nowhere.
+        log("SdlRenderer: cannot draw into that render target; its picture stays as it was");
+        levels_.push_back(Level{levels_.back().texture, levels_.back().toPixels, {SDL_Rect{-10, -10, 1, 1}}});
+        applyClip();
+        return;
+    }
+    // Upright: design y up maps to texture rows from the top.
+    AffineTransform m;
+    m.a = float(target->getPixelsWide()) / designSize.width;
+    m.d = -float(target->getPixelsHigh()) / designSize.height;
+    m.ty = float(target->getPixelsHigh());
+    levels_.push_back(Level{handle, m, {}});
+    SDL_SetRenderTarget(renderer_, handle);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::popTarget() {
+    if (levels_.size() <= 1) {
+        log("SdlRenderer: popTarget without a pushed target");
+        return;
+    }
+    levels_.pop_back();
+    SDL_SetRenderTarget(renderer_, levels_.back().texture);
+    applyClip();
+}
+
+bool SdlRenderer::readPixels(Image& out, Texture2D* target) {
+    SDL_Texture* handle = nullptr;
+    if (target) {
+        handle = handleFor(target);
+        if (!handle || !target->isRenderTarget()) {
+            // A plain texture: its own pixels are the picture.
+            if (!target->isRenderTarget() && target->getImage().valid()) {
+                out = target->getImage();
+                return true;
+            }
+            return false;
+        }
+    }
+    SDL_Texture* current = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, handle);
+    int w = 0, h = 0;
+    if (handle)
+        SDL_QueryTexture(handle, nullptr, nullptr, &w, &h);
+    else
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    Image image;
+    image.width = w;
+    image.height = h;
+    image.rgba.resize(size_t(w) * size_t(h) * 4);
+    int rc = w > 0 && h > 0 ? SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), w * 4) : -1;
+    SDL_SetRenderTarget(renderer_, current);
+    applyClip();
+    if (rc != 0) {
+        log("SdlRenderer: cannot read the picture back: %s", SDL_GetError());
+        return false;
+    }
+    out = std::move(image);
+    return true;
+}
+
+}  // namespace engine

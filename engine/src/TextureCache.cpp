@@ -1,0 +1,245 @@
+#include "engine/TextureCache.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "ImageCodec.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Ref.h"
+#include "engine/Texture2D.h"
+
+namespace engine {
+
+namespace {
+
+// Plain read by full path: the worker must not touch FileUtils' search path, which the
+// main thread may change meanwhile.
+bool readWholeFile(const std::string& path, std::string& out) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buffer[64 * 1024];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+}  // namespace
+
+struct TextureCache::Impl {
+    struct Job {
+        std::string name;       // as asked for, for the log
+        std::string fullPath;   // "" when not found
+        std::function<void(Texture2D*)> callback;
+        RefPtr<Texture2D> ready;  // already cached when asked for
+        Image image;
+        std::string why;
+        bool decoded = false;
+        bool done = false;        // guarded by mutex
+    };
+
+    std::map<std::string, Texture2D*> textures;  // retained, by full path
+
+    // Asynchronous loads, in request order. The worker only touches jobs through the
+    // mutex; the main thread pops finished ones from the front.
+    std::mutex mutex;
+    std::condition_variable workAvailable;
+    std::condition_variable workFinished;
+    std::deque<std::shared_ptr<Job>> requests;   // main thread order, until delivered
+    std::deque<std::shared_ptr<Job>> toDecode;   // worker's queue
+    std::thread worker;
+    bool stopping = false;
+
+    void startWorker() {
+        if (worker.joinable()) return;
+        initImageCodec();
+        worker = std::thread([this] { workerLoop(); });
+    }
+
+    void workerLoop() {
+        for (;;) {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                workAvailable.wait(lock, [this] { return stopping || !toDecode.empty(); });
+                if (stopping) return;
+                job = toDecode.front();
+                toDecode.pop_front();
+            }
+            std::string bytes;
+            Image image;
+            std::string why;
+            bool ok = false;
+            if (!readWholeFile(job->fullPath, bytes))
+                why = "cannot be read";
+            else
+                ok = decodeImage(bytes, image, why);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                job->image = std::move(image);
+                job->why = std::move(why);
+                job->decoded = ok;
+                job->done = true;
+            }
+            workFinished.notify_all();
+        }
+    }
+
+    Texture2D* insert(const std::string& fullPath, Image image) {
+        Texture2D* t = Texture2D::createWithImage(std::move(image));
+        if (!t) return nullptr;
+        t->setPath(fullPath);
+        t->retain();
+        textures[fullPath] = t;
+        return t;
+    }
+};
+
+TextureCache* TextureCache::getInstance() {
+    // Never destroyed: textures may be released by other statics at exit.
+    static TextureCache* instance = new TextureCache();
+    return instance;
+}
+
+TextureCache::TextureCache() : impl_(new Impl) {}
+
+TextureCache::~TextureCache() {
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->workAvailable.notify_all();
+    if (impl_->worker.joinable()) impl_->worker.join();
+    removeAllTextures();
+}
+
+Texture2D* TextureCache::addImage(const std::string& path) {
+    std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    if (full.empty()) {
+        log("TextureCache: image \"%s\" not found on the asset path", path.c_str());
+        return nullptr;
+    }
+    auto it = impl_->textures.find(full);
+    if (it != impl_->textures.end()) return it->second;
+    std::string bytes, why;
+    Image image;
+    if (!readWholeFile(full, bytes)) {
+        log("TextureCache: image \"%s\" cannot be read", full.c_str());
+        return nullptr;
+    }
+    if (!decodeImage(bytes, image, why)) {
+        log("TextureCache: image \"%s\" cannot be decoded: %s", full.c_str(), why.c_str());
+        return nullptr;
+    }
+    return impl_->insert(full, std::move(image));
+}
+
+void TextureCache::addImageAsync(const std::string& path, const std::function<void(Texture2D*)>& callback) {
+    auto job = std::make_shared<Impl::Job>();
+    job->name = path;
+    job->callback = callback;
+    job->fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    bool needsDecode = false;
+    if (job->fullPath.empty()) {
+        job->why = "not found on the asset path";
+        job->done = true;
+    } else if (Texture2D* cached = getTextureForKey(job->fullPath)) {
+        job->ready = cached;
+        job->done = true;
+    } else {
+        needsDecode = true;
+    }
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->requests.push_back(job);
+    if (needsDecode) {
+        impl_->startWorker();
+        impl_->toDecode.push_back(job);
+        impl_->workAvailable.notify_one();
+    }
+}
+
+void TextureCache::processAsyncCompletions(bool waitForAll) {
+    std::vector<std::shared_ptr<Impl::Job>> finished;
+    {
+        std::unique_lock<std::mutex> lock(impl_->mutex);
+        size_t count = impl_->requests.size();
+        if (waitForAll && count > 0) {
+            // Only the loads asked for so far: one that a call-back asks for completes
+            // in the next tick, the same way in every run.
+            impl_->workFinished.wait(lock, [&] {
+                for (size_t i = 0; i < count; ++i)
+                    if (!impl_->requests[i]->done) return false;
+                return true;
+            });
+        }
+        while (count > 0 && impl_->requests.front()->done) {
+            finished.push_back(impl_->requests.front());
+            impl_->requests.pop_front();
+            --count;
+        }
+    }
+    for (auto& job : finished) {
+        Texture2D* texture = job->ready.get();
+        if (!texture && job->decoded) {
+            texture = getTextureForKey(job->fullPath);  // a twin request may have won
+            if (!texture) texture = impl_->insert(job->fullPath, std::move(job->image));
+        }
+        if (!texture) {
+            const std::string& where = job->fullPath.empty() ? job->name : job->fullPath;
+            log("TextureCache: image \"%s\" could not be loaded: %s", where.c_str(),
+                job->why.empty() ? "unknown error" : job->why.c_str());
+        }
+        if (job->callback) job->callback(texture);
+    }
+}
+
+size_t TextureCache::pendingAsyncLoads() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->requests.size();
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& path) const {
+    auto it = impl_->textures.find(path);
+    if (it != impl_->textures.end()) return it->second;
+    std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    if (full.empty()) return nullptr;
+    it = impl_->textures.find(full);
+    return it == impl_->textures.end() ? nullptr : it->second;
+}
+
+void TextureCache::removeTexture(Texture2D* texture) {
+    for (auto it = impl_->textures.begin(); it != impl_->textures.end(); ++it) {
+        if (it->second == texture) {
+            impl_->textures.erase(it);
+            texture->release();
+            return;
+        }
+    }
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = impl_->textures.begin(); it != impl_->textures.end();) {
+        if (it->second->getReferenceCount() == 1) {
+            it->second->release();
+            it = impl_->textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::removeAllTextures() {
+    auto textures = std::move(impl_->textures);
+    impl_->textures.clear();
+    for (auto& entry : textures) entry.second->release();
+}
+
+size_t TextureCache::textureCount() const { return impl_->textures.size(); }
+
+}  // namespace engine
