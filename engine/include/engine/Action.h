@@ -15,6 +15,11 @@ namespace engine {
 
 class Node;
 class Animation;
+class SpriteFrame;
+
+// Steps that end within this much of an action's end (seconds) finish it, so that
+// float steps such as 1/30 s add up to a duration without losing a frame.
+constexpr double kActionTimeEpsilon = 1e-6;
 
 class Action : public Ref {
 public:
@@ -34,6 +39,7 @@ public:
     int getTag() const { return tag_; }
 
 protected:
+    friend class ActionManager;
     Node* target_ = nullptr;
     Node* originalTarget_ = nullptr;
     int tag_ = INVALID_TAG;
@@ -61,12 +67,14 @@ public:
     void step(float dt) override;
     bool isDone() const override;
     virtual void update(float t) = 0;   // t in [0, 1]
-    float getElapsed() const { return elapsed_; }
+    float getElapsed() const { return float(elapsed_); }
 
 protected:
     bool initWithDuration(float d);
-    float elapsed_ = 0.f;
-    bool firstTick_ = true;
+    // Adds dt to the elapsed time; true when that reaches the end (overshoot_ is then set).
+    bool advance(float dt);
+    double elapsed_ = 0.0;   // seconds; double so long runs of small steps stay exact
+    bool finished_ = false;
 };
 
 // Happens at once (its duration is 0).
@@ -141,7 +149,7 @@ public:
     RotateBy* reverse() const override;
 
 private:
-    float delta_ = 0.f, start_ = 0.f;
+    float delta_ = 0.f, start_ = 0.f, applied_ = 0.f;   // degrees; applied_: the part turned so far
 };
 
 class FadeTo : public ActionInterval {
@@ -184,6 +192,7 @@ public:
 private:
     std::vector<FiniteTimeAction*> actions_;  // retained
     size_t current_ = 0;
+    bool currentStarted_ = false;
 };
 
 // Runs its actions together; lasts as long as the longest.
@@ -205,6 +214,7 @@ public:
 
 private:
     std::vector<FiniteTimeAction*> actions_;  // retained
+    std::vector<bool> childDone_;
 };
 
 class Repeat : public ActionInterval {
@@ -292,6 +302,7 @@ public:
 
 private:
     Animation* animation_ = nullptr;  // retained
+    SpriteFrame* originalFrame_ = nullptr;  // retained while running, to restore it
     int lastFrame_ = -1;
 };
 

@@ -13,8 +13,13 @@ class ActionManager {
 public:
     void addAction(Action* action, Node* target, bool paused);  // retains the action
     void removeAction(Action* action);
+    // Stops and removes every action of the target with this tag.
     void removeActionByTag(int tag, Node* target);
+    // Stops and removes every action of the target.
     void removeAllActionsFromTarget(Node* target);
+    // The node is being destroyed: its actions are released without being stopped
+    // (stopping could call back into the half-destroyed node).
+    void dropTarget(Node* target);
     Action* getActionByTag(int tag, const Node* target) const;
     size_t getNumberOfRunningActionsInTarget(const Node* target) const;
     void pauseTarget(Node* target);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Ref.h"
+
 #include "engine/Geometry.h"
 #include "engine/Touch.h"
 
@@ -19,13 +21,17 @@ class Node;
 class Renderer;
 class Scene;
 class Scheduler;
+class TransitionFade;
 class View;
 
 class Director {
 public:
     static Director* getInstance();
+    // The instance if one exists, without making one (for destructors).
+    static Director* existingInstance();
     // Tears down the scenes and every cache (tests use it between cases; the next
-    // getInstance() starts afresh). The renderer and view stay set.
+    // getInstance() starts afresh). The renderer, the view and the deterministic
+    // flag stay set.
     static void reset();
 
     // --- display ---
@@ -64,7 +70,9 @@ public:
     Scene* getCurrentOrIncomingScene() const;
     size_t getSceneStackSize() const { return stack_.size(); }
     bool isInTransition() const;
-    bool hasPendingSceneChange() const { return pending_ != nullptr || popPending_; }
+    bool hasPendingSceneChange() const { return !requests_.empty(); }
+    // Completes a running fade at once: its new scene becomes the running scene.
+    void finishTransition();
 
     // --- input (the platform and the automation interface feed the same queue) ---
     enum class InputKind { TOUCH_DOWN, TOUCH_MOVE, TOUCH_UP, TOUCH_CANCEL, KEY_DOWN, KEY_UP };
@@ -86,7 +94,17 @@ public:
 
 private:
     Director();
+    enum class RequestKind { REPLACE, PUSH, POP };
+    struct SceneRequest {
+        RequestKind kind;
+        RefPtr<Scene> scene;
+    };
     void applySceneChange();
+    void applyRequest(const SceneRequest& request);
+    void startScene(Scene* scene);
+    void enterScene(Scene* scene);
+    void exitScene(Scene* scene, bool cleanup);
+    void teardownScenes();
 
     View* view_ = nullptr;
     Renderer* renderer_ = nullptr;
@@ -94,9 +112,8 @@ private:
     std::unique_ptr<ActionManager> actions_;
     std::unique_ptr<EventDispatcher> dispatcher_;
     std::vector<Scene*> stack_;      // retained; back() is the running scene
-    Scene* pending_ = nullptr;       // retained
-    bool pendingIsPush_ = false;
-    bool popPending_ = false;
+    // Scene changes asked for during a tick, applied in order at its end.
+    std::vector<SceneRequest> requests_;
     std::vector<InputEvent> input_;
     float interval_ = 1.f / 30.f;
     bool animating_ = true;

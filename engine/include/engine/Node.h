@@ -18,9 +18,10 @@ class Renderer;
 class Scene;
 class Touch;
 
-// What a parent hands down to its children while drawing.
+// What a parent hands down to its children while drawing. The state given to a node's
+// own draw() already includes that node's opacity and colour.
 struct DrawState {
-    uint8_t opacity = 255;   // product of the ancestors' opacities
+    uint8_t opacity = 255;   // product of the ancestors' opacities (and the node's own in draw)
     Color3B color;           // not inherited: each node tints only itself
 };
 
@@ -127,6 +128,7 @@ public:
     // Freezes (pause) or thaws (resume) this node's actions, timers and touch listeners.
     virtual void pause();
     virtual void resume();
+    bool isPaused() const { return paused_; }
 
     // --- life cycle ---
     virtual void onEnter();                      // the node joined the running scene
@@ -135,6 +137,8 @@ public:
     virtual void onExit();                       // the node left the running scene (or it was pushed over)
     virtual void cleanup();                      // stops actions and timers, recursively
     bool isRunning() const { return running_; }
+    // Running, and the fade that brought its scene in (if any) is over.
+    bool isTransitionFinished() const { return transitionFinished_; }
 
     // --- drawing ---
     // Draws this node and its children. `parentTransform` maps the parent's space to the
@@ -156,6 +160,9 @@ protected:
 
 private:
     void detachChild(Node* child, bool cleanup);
+    void insertSorted(Node* child);
+    // Timers and actions follow the node's life: frozen unless running and not paused.
+    bool frozen() const { return !running_ || paused_; }
 
     int tag_ = -1;
     std::string name_;
@@ -173,6 +180,7 @@ private:
     uint8_t opacity_ = 255;
     bool running_ = false;
     bool paused_ = false;
+    bool transitionFinished_ = false;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // handed to the autorelease pool by its create() function; the pool drops it at
 // the end of the frame (Director::tick) unless somebody retained it first,
 // typically a parent node through addChild. Plain pointers observe; RefPtr keeps.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 #include <utility>
@@ -64,7 +65,8 @@ private:
 };
 
 // Makes a T with new, runs its init(args...), and hands it to the pool.
-// Returns nullptr (and deletes the object) when init fails.
+// Returns nullptr (and deletes the object) when init fails. T's constructor and
+// destructor must be reachable from here (public, or this template a friend).
 template <class T, class... Args>
 T* createInitialized(Args&&... args) {
     T* obj = new T();

@@ -14,6 +14,14 @@ public:
     float getDuration() const { return duration_; }
     // Jumps to the end: the new scene is shown and running at once.
     void finish();
+    // The scene that fades out; the Director sets it when the fade starts.
+    void setOutScene(Scene* scene);
+    Scene* getOutScene() const { return outScene_; }
+    bool isFinished() const { return finished_; }
+    // The scene drawn at this moment: the old one in the first half, the new one after.
+    Scene* getVisibleScene() const;
+    // How much of the fade colour covers the picture now (0 clear, 255 solid).
+    uint8_t getCoverOpacity() const;
 
     void onEnter() override;
     void onExit() override;
@@ -28,7 +36,7 @@ private:
     Scene* inScene_ = nullptr;   // retained
     Scene* outScene_ = nullptr;  // retained
     float duration_ = 0.f;
-    float elapsed_ = 0.f;
+    double elapsed_ = 0.0;   // seconds
     Color3B color_;
     bool finished_ = false;
 };

@@ -26,6 +26,8 @@ public:
     const std::string& getTitle() const { return title_; }
     void setFrameSize(const Size& framePixels);
     const Size& getFrameSize() const { return frame_; }
+    // FIXED_HEIGHT and FIXED_WIDTH keep the named axis and give the other one the
+    // frame's aspect ratio, so getDesignResolutionSize() may differ from what was asked.
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     const Size& getDesignResolutionSize() const { return design_; }
     ResolutionPolicy getResolutionPolicy() const { return policy_; }
@@ -46,7 +48,8 @@ private:
     void updateScale();
     std::string title_;
     Size frame_{800.f, 1280.f};
-    Size design_{800.f, 1280.f};
+    Size design_{800.f, 1280.f};     // in effect (FIXED_* policies widen one axis)
+    Size requested_{800.f, 1280.f};  // as asked for
     ResolutionPolicy policy_ = ResolutionPolicy::NO_BORDER;
     float scaleX_ = 1.f, scaleY_ = 1.f;
 };

@@ -1,0 +1,94 @@
+#include "engine/View.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "engine/SdlPlatform.h"
+
+namespace engine {
+
+View* View::create(const std::string& title) { return createWithFrameSize(title, SdlPlatform::defaultFrameSize()); }
+
+View* View::createWithFrameSize(const std::string& title, const Size& framePixels) {
+    auto* v = new View();
+    v->title_ = title;
+    v->setFrameSize(framePixels);
+    v->autorelease();
+    return v;
+}
+
+void View::setFrameSize(const Size& framePixels) {
+    if (framePixels.width <= 0.f || framePixels.height <= 0.f) {
+        log("View::setFrameSize: %g x %g pixels is not a frame size (kept %g x %g)", framePixels.width,
+            framePixels.height, frame_.width, frame_.height);
+        return;
+    }
+    frame_ = framePixels;
+    updateScale();
+}
+
+void View::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
+    if (width <= 0.f || height <= 0.f) {
+        log("View::setDesignResolutionSize: %g x %g is not a design size (ignored)", width, height);
+        return;
+    }
+    requested_ = Size(width, height);
+    policy_ = policy;
+    updateScale();
+}
+
+void View::updateScale() {
+    design_ = requested_;
+    float sx = frame_.width / design_.width;
+    float sy = frame_.height / design_.height;
+    switch (policy_) {
+        case ResolutionPolicy::EXACT_FIT:
+            break;
+        case ResolutionPolicy::NO_BORDER:
+            sx = sy = std::max(sx, sy);
+            break;
+        case ResolutionPolicy::SHOW_ALL:
+            sx = sy = std::min(sx, sy);
+            break;
+        case ResolutionPolicy::FIXED_HEIGHT:
+            sx = sy;
+            design_.width = frame_.width / sx;
+            break;
+        case ResolutionPolicy::FIXED_WIDTH:
+            sy = sx;
+            design_.height = frame_.height / sy;
+            break;
+    }
+    scaleX_ = sx;
+    scaleY_ = sy;
+}
+
+Size View::getVisibleSize() const {
+    // Only NO_BORDER crops the design area; the others show all of it.
+    if (policy_ == ResolutionPolicy::NO_BORDER)
+        return Size(frame_.width / scaleX_, frame_.height / scaleY_);
+    return design_;
+}
+
+Vec2 View::getVisibleOrigin() const {
+    if (policy_ == ResolutionPolicy::NO_BORDER) {
+        Size visible = getVisibleSize();
+        return Vec2((design_.width - visible.width) * 0.5f, (design_.height - visible.height) * 0.5f);
+    }
+    return Vec2();
+}
+
+// The design area sits centred in the frame, design_ * scale pixels large.
+Vec2 View::frameToDesign(const Vec2& pixel) const {
+    float offsetX = (frame_.width - design_.width * scaleX_) * 0.5f;
+    float offsetY = (frame_.height - design_.height * scaleY_) * 0.5f;
+    return Vec2((pixel.x - offsetX) / scaleX_, (frame_.height - pixel.y - offsetY) / scaleY_);
+}
+
+Vec2 View::designToFrame(const Vec2& design) const {
+    float offsetX = (frame_.width - design_.width * scaleX_) * 0.5f;
+    float offsetY = (frame_.height - design_.height * scaleY_) * 0.5f;
+    return Vec2(design.x * scaleX_ + offsetX, frame_.height - (design.y * scaleY_ + offsetY));
+}
+
+}  // namespace engine
