@@ -523,9 +523,9 @@ def rate_thumbs():
     svg = Svg(130, 110)
     svg.add(rrect(8, 8, 114, 94, 30, fill="#2f9bff", stroke="#0b4a8a", stroke_width=3))
     svg.add(rrect(16, 14, 98, 26, 13, fill="#ffffff", fill_opacity=0.35))
-    for p in ui.icon_thumb(svg, 50, 52, 26, "#0b4a8a"):
+    for p in ui.icon_thumb(svg, 46, 60, 24, "#0b4a8a"):
         svg.add(p)
-    svg.add(body_text("Rate", 95, 66, 20, fill="#ffffff", stroke="#0b4a8a", stroke_width=5))
+    svg.add(body_text("Rate", 92, 68, 22, fill="#ffffff", stroke="#0b4a8a", stroke_width=5))
     return svg
 
 

@@ -67,7 +67,7 @@ def fail():
         voice = tone(midi_hz(note), dur, SOFT_SQUARE, attack=0.02, decay=0.5, sustain=0.5, release=0.12,
                      vibrato=0.012 if k == 3 else 0.004, vib_rate=6.0, glide_to=glide)
         mix_into(buf, 0.5 * lowpass(voice, 1800), at)
-    return dict(samples=normalise(fade_edges(echo(buf), 0.003, 0.2), 0.85), bitrate=128)
+    return dict(samples=normalise(fade_edges(echo(buf), 0.003, 0.2), 0.7), bitrate=128)
 
 
 # ---- the menu tune ---------------------------------------------------------------------

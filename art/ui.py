@@ -333,19 +333,23 @@ def icon_close(svg, cx, cy, s, dark, disabled=False):
 
 
 def icon_thumb(svg, cx, cy, s, dark, disabled=False):
+    """Thumbs up: a sleeve cuff, a closed hand and the thumb pointing up."""
     fill, stroke = _icon_paint(dark, disabled)
-    d = ("M%.1f %.1f h%.1f v%.1f h%.1f Z" % (cx - s * 0.95, cy - s * 0.1, s * 0.4, s * 1.0, -s * 0.4))
-    hand = ("M%.1f %.1f L%.1f %.1f C%.1f %.1f %.1f %.1f %.1f %.1f C%.1f %.1f %.1f %.1f %.1f %.1f "
-            "L%.1f %.1f C%.1f %.1f %.1f %.1f %.1f %.1f L%.1f %.1f C%.1f %.1f %.1f %.1f %.1f %.1f Z" %
-            (cx - s * 0.45, cy - s * 0.1, cx - s * 0.1, cy - s * 0.55, cx, cy - s * 0.75, cx - s * 0.05,
-             cy - s * 1.0, cx + s * 0.15, cy - s * 1.0, cx + s * 0.35, cy - s * 1.0, cx + s * 0.35, cy - s * 0.6,
-             cx + s * 0.25, cy - s * 0.3, cx + s * 0.75, cy - s * 0.3, cx + s * 1.0, cy - s * 0.3,
-             cx + s * 1.0, cy - s * 0.05, cx + s * 0.9, cy + s * 0.15, cx + s * 0.75, cy + s * 0.85,
-             cx + s * 0.7, cy + s * 0.95, cx + s * 0.55, cy + s * 0.95, cx + s * 0.4, cy + s * 0.95))
-    hand += " L%.1f %.1f Z" % (cx - s * 0.45, cy + s * 0.9)
-    return [path(d, fill="#4fb8ff" if not disabled else fill, stroke=stroke, stroke_width=s * 0.12,
-                 stroke_linejoin="round"),
-            path(hand, fill=fill, stroke=stroke, stroke_width=s * 0.12, stroke_linejoin="round")]
+    sw = s * 0.12
+
+    def p(x, y):
+        return cx + x * s, cy + y * s
+
+    cuff = rrect(*p(-1.0, -0.15), s * 0.42, s * 1.05, s * 0.1, fill="#4fb8ff" if not disabled else fill,
+                 stroke=stroke, stroke_width=sw)
+    hand = rrect(*p(-0.55, -0.15), s * 1.35, s * 1.05, s * 0.28, fill=fill, stroke=stroke, stroke_width=sw)
+    thumb = ("M%.1f %.1f C%.1f %.1f %.1f %.1f %.1f %.1f C%.1f %.1f %.1f %.1f %.1f %.1f L%.1f %.1f Z" %
+             (*p(-0.5, -0.1), *p(-0.35, -0.45), *p(-0.2, -0.7), *p(-0.15, -1.0), *p(0.05, -1.15),
+              *p(0.35, -1.0), *p(0.3, -0.6), *p(0.28, -0.12)))
+    creases = "".join(path("M%.1f %.1f h%.1f" % (*p(0.35, y), s * 0.4), stroke=stroke, stroke_width=sw * 0.8,
+                           stroke_linecap="round") for y in (0.15, 0.42, 0.66))
+    return [cuff, path(thumb, fill=fill, stroke=stroke, stroke_width=sw, stroke_linejoin="round"), hand,
+            path(thumb.replace("Z", ""), fill=fill, stroke="none"), creases]
 
 
 # ---- stars, ribbons, badges --------------------------------------------------------------
