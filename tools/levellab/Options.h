@@ -28,5 +28,6 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error);
 bool parseLevelRange(const std::string& text, std::vector<LevelRef>& out);
 
 std::vector<LevelRef> allLevels();
+std::string levelIdOf(const LevelRef& ref);   // "W-L"
 
 }  // namespace levellab

@@ -1,0 +1,184 @@
+#include "Runner.h"
+
+#include <json/json.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <memory>
+
+extern char** environ;
+
+namespace levellab {
+
+namespace {
+
+// One running `game` process and what it has printed so far.
+struct Worker {
+    Batch* batch = nullptr;
+    pid_t pid = -1;
+    int fd = -1;
+    std::string pending;
+    std::string dataDir;
+};
+
+int intMember(const Json::Value& root, std::initializer_list<const char*> names, int fallback) {
+    for (const char* name : names) {
+        const Json::Value& value = root[name];
+        if (value.isInt()) return value.asInt();
+        if (value.isBool()) return value.asBool() ? 1 : 0;
+    }
+    return fallback;
+}
+
+void drawProgress(const std::string& label, int done, int total, std::chrono::steady_clock::time_point start) {
+    const int width = 40;
+    int filled = total > 0 ? done * width / total : width;
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double left = done > 0 ? elapsed * (total - done) / done : 0;
+    std::fprintf(stderr, "\r%s [%.*s%*s] %d/%d games, %.0f s left   ", label.c_str(), filled,
+                 "########################################", width - filled, "", done, total, left);
+    std::fflush(stderr);
+}
+
+bool startWorker(const std::string& game, Batch& batch, Worker& worker) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return false;
+    char pattern[] = "/tmp/levellab-data-XXXXXX";
+    worker.dataDir = mkdtemp(pattern) ? pattern : "";
+
+    std::vector<std::string> args = {game, "--headless", "--data-dir", worker.dataDir};
+    if (!batch.resources.empty()) {
+        args.push_back("--resources");
+        args.push_back(batch.resources);
+    }
+    args.insert(args.end(), {"--autoplay", levelIdOf(batch.level), "--runs", std::to_string(batch.runs),
+                             "--time", std::to_string(batch.firstSeed)});
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&files, pipeFds[0]);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    int spawned = posix_spawn(&worker.pid, game.c_str(), &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        batch.failure = "cannot start " + game + ": " + std::strerror(spawned);
+        return false;
+    }
+    worker.batch = &batch;
+    worker.fd = pipeFds[0];
+    return true;
+}
+
+// Takes the complete lines out of what the worker printed; returns games finished.
+int takeLines(Worker& worker) {
+    int games = 0;
+    size_t newline;
+    while ((newline = worker.pending.find('\n')) != std::string::npos) {
+        std::string line = worker.pending.substr(0, newline);
+        worker.pending.erase(0, newline + 1);
+        GameResult result;
+        if (parseResultLine(line, worker.batch->moveLimit, result)) {
+            worker.batch->results.push_back(result);
+            ++games;
+        }
+    }
+    return games;
+}
+
+void finishWorker(Worker& worker) {
+    close(worker.fd);
+    int status = 0;
+    waitpid(worker.pid, &status, 0);
+    Batch& batch = *worker.batch;
+    if (int(batch.results.size()) < batch.runs && batch.failure.empty()) {
+        batch.failure = "level " + levelIdOf(batch.level) + ": the bot printed " +
+                        std::to_string(batch.results.size()) + " of " + std::to_string(batch.runs) +
+                        " games (exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+    }
+    std::error_code ignored;
+    if (!worker.dataDir.empty()) std::filesystem::remove_all(worker.dataDir, ignored);
+}
+
+}  // namespace
+
+std::string levelIdOf(const LevelRef& ref) { return std::to_string(ref.world) + "-" + std::to_string(ref.level); }
+
+bool parseResultLine(const std::string& line, int moveLimit, GameResult& out) {
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string errors;
+    if (!reader->parse(line.data(), line.data() + line.size(), &root, &errors) || !root.isObject()) return false;
+    // The summary line and anything else without a game's outcome is skipped.
+    if (!root.isMember("won") && !root.isMember("win")) return false;
+    if (root.isMember("summary") || root.isMember("runs")) return false;
+    out.won = intMember(root, {"won", "win"}, 0) != 0;
+    out.stars = intMember(root, {"stars"}, 0);
+    out.movesLeft = intMember(root, {"movesLeft", "moves_left"}, 0);
+    out.movesUsed = intMember(root, {"movesUsed", "moves_used"}, moveLimit > 0 ? moveLimit - out.movesLeft : 0);
+    out.score = intMember(root, {"score"}, 0);
+    return true;
+}
+
+void runBatches(const std::string& game, std::vector<Batch>& batches, int jobs, const std::string& label) {
+    int total = 0;
+    std::deque<Batch*> queue;
+    for (Batch& batch : batches) {
+        batch.results.clear();
+        batch.failure.clear();
+        total += batch.runs;
+        queue.push_back(&batch);
+    }
+    auto start = std::chrono::steady_clock::now();
+    int done = 0;
+    std::vector<Worker> workers;
+    drawProgress(label, done, total, start);
+    while (!queue.empty() || !workers.empty()) {
+        while (!queue.empty() && int(workers.size()) < jobs) {
+            Worker worker;
+            Batch* batch = queue.front();
+            queue.pop_front();
+            if (startWorker(game, *batch, worker)) workers.push_back(worker);
+            else done += batch->runs;
+        }
+        if (workers.empty()) continue;
+        std::vector<pollfd> fds;
+        for (const Worker& worker : workers) fds.push_back({worker.fd, POLLIN, 0});
+        if (poll(fds.data(), fds.size(), 1000) < 0) continue;
+        for (size_t i = workers.size(); i-- > 0;) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buffer[4096];
+            ssize_t got = read(workers[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                workers[i].pending.append(buffer, size_t(got));
+                done += takeLines(workers[i]);
+                continue;
+            }
+            // The process closed its output: count the games it will never report.
+            workers[i].pending += "\n";
+            done += takeLines(workers[i]);
+            finishWorker(workers[i]);
+            done += std::max(0, workers[i].batch->runs - int(workers[i].batch->results.size()));
+            workers.erase(workers.begin() + long(i));
+        }
+        drawProgress(label, std::min(done, total), total, start);
+    }
+    std::fprintf(stderr, "\n");
+}
+
+}  // namespace levellab

@@ -1,0 +1,38 @@
+#pragma once
+// Runs the bot in `game --headless --autoplay` processes, many at once, and gathers
+// one result per game.
+#include <string>
+#include <vector>
+
+#include "Options.h"
+
+namespace levellab {
+
+struct GameResult {
+    bool won = false;
+    int stars = 0;
+    int movesUsed = 0;
+    int movesLeft = 0;
+    int score = 0;
+};
+
+// One batch: `runs` games of one level from seed `firstSeed` on, optionally with an
+// extra resource folder searched first (tuning puts changed level files there).
+struct Batch {
+    LevelRef level;
+    int moveLimit = 0;   // the level's move limit in this batch, for games that report only moves left
+    int runs = 0;
+    long long firstSeed = 0;
+    std::string resources;
+    std::vector<GameResult> results;   // filled by runBatches
+    std::string failure;               // set when the process failed or printed no results
+};
+
+// Reads one line of the bot's output; false for lines that are not a game's result.
+bool parseResultLine(const std::string& line, int moveLimit, GameResult& out);
+
+// Runs every batch with at most `jobs` processes at a time, drawing a progress bar on
+// standard error. `label` names the work in the bar.
+void runBatches(const std::string& game, std::vector<Batch>& batches, int jobs, const std::string& label);
+
+}  // namespace levellab
