@@ -48,7 +48,7 @@ def logo_beam(frame):
     on the logo. Same size as the logo: it is drawn centred on it."""
     svg = Svg(LOGO_W, LOGO_H)
     t = (frame - 1) / 13.0
-    x = -160 + t * (LOGO_W + 320)
+    x = -130 + t * (LOGO_W + 150)   # enters in the first frame, leaves in the last
     clip = svg.clip(path(_logo_plate_path()))
     beam = svg.linear([(0, "#ffffff", 0), (0.5, "#ffffff", 0.75), (1, "#ffffff", 0)], 0, 0, 1, 0)
     core = svg.linear([(0, "#fff8d0", 0), (0.5, "#fffef0", 0.95), (1, "#fff8d0", 0)], 0, 0, 1, 0)
