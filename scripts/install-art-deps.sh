@@ -9,8 +9,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PKGS=(
   librsvg2-bin        # rsvg-convert: renders our SVG drawings
   python3-pil         # packs atlases, rasterises glyphs, writes the contact sheet
-  python3-numpy       # sound synthesis and pixel work
-  sox                 # effects chain for the synthesised sounds (seeded with -R)
+  python3-numpy       # sound synthesis (seeded noise) and pixel work
   lame                # mp3 encoding at a fixed bitrate
   fonts-mplus         # heavy rounded-corner sans for numbers (free licence)
   fonts-leckerli-one  # fat friendly display face for titles (SIL OFL)
