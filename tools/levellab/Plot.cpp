@@ -116,13 +116,16 @@ bool writeBalancePlot(const std::vector<PlotBar>& bars, const std::string& title
 
     int x = left;
     int previousWorld = 0;
-    for (const PlotBar& bar : bars) {
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const PlotBar& bar = bars[i];
         if (previousWorld && bar.world != previousWorld) x += worldGap;
+        // A world's last level is not labelled: its label would run into the next world's first.
+        bool lastOfWorld = i + 1 < bars.size() && bars[i + 1].world != bar.world;
         Rgb colour = kWorldColours[(bar.world - 1) % 4];
         if (bar.winRate >= 0) canvas.fill(x, yOf(bar.winRate), x + barWidth - 1, yOf(0), colour);
         int ty = yOf(bar.target);
         canvas.fill(x - 1, ty - 1, x + barWidth, ty + 1, kInk);   // the level's target
-        if (bar.level == 1 || bar.level % 10 == 0) {
+        if (bar.level == 1 || (bar.level % 10 == 0 && !lastOfWorld)) {
             std::string label = std::to_string(bar.world) + "-" + std::to_string(bar.level);
             canvas.fill(x + barWidth / 2, yOf(0) + 1, x + barWidth / 2, yOf(0) + 6, kInk);
             canvas.text(x + barWidth / 2 - Canvas::textWidth(label, 1) / 2, yOf(0) + 10, label, kInk, 1);

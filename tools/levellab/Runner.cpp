@@ -39,7 +39,14 @@ int intMember(const Json::Value& root, std::initializer_list<const char*> names,
     return fallback;
 }
 
+// Redraws at most four times a second, and always at the end.
 void drawProgress(const std::string& label, int done, int total, std::chrono::steady_clock::time_point start) {
+    static std::chrono::steady_clock::time_point lastDrawn;
+    static int lastDone = -1;
+    auto now = std::chrono::steady_clock::now();
+    if (done == lastDone || (done < total && done > 0 && now - lastDrawn < std::chrono::milliseconds(250))) return;
+    lastDrawn = now;
+    lastDone = done;
     const int width = 40;
     int filled = total > 0 ? done * width / total : width;
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
