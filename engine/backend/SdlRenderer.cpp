@@ -170,7 +170,18 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& sourcePixels, bool
         v[k].tex_coord = SDL_FPoint{uv[k].x, uv[k].y};
     }
     static const int indices[6] = {0, 1, 2, 2, 3, 0};
-    geometry(handle, v, 4, indices, 6);
+    if (!rotated) {
+        geometry(handle, v, 4, indices, 6);
+        return;
+    }
+    // SDL turns a two-triangle rectangle into a plain copy, which can flip but not
+    // turn a picture; a fan around the centre keeps the quarter turn.
+    SDL_Vertex fan[5] = {v[0], v[1], v[2], v[3], v[0]};
+    Vec2 centre = m.apply(Vec2(quadSize.width * 0.5f, quadSize.height * 0.5f));
+    fan[4].position = SDL_FPoint{centre.x, centre.y};
+    fan[4].tex_coord = SDL_FPoint{(u0 + u1) * 0.5f, (v0 + v1) * 0.5f};
+    static const int fanIndices[12] = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
+    geometry(handle, fan, 5, fanIndices, 12);
 }
 
 void SdlRenderer::drawTriangles(Texture2D* texture, const std::vector<Vertex>& vertices,

@@ -1,0 +1,78 @@
+// Audio: the real mixer on SDL's silent driver, and the silent device, both give ids
+// for sounds that exist and 0 with one log line for those that do not.
+#include "HeadlessPlatform.h"
+#include "../../engine/backend/SdlMixerAudioDevice.h"
+#include "engine/AudioEngine.h"
+#include "engine/FileUtils.h"
+
+using engine::AudioEngine;
+using mediatest::LogCapture;
+
+namespace {
+
+class AudioTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        ASSERT_NE(mediatest::headlessRenderer(), nullptr);
+        engine::FileUtils::getInstance()->setSearchPaths({GAME_RESOURCES_DIR});
+        AudioEngine::destroyInstance();
+        AudioEngine::setDevice(nullptr);  // closes whatever was open
+        if (!GetParam()) {
+            engine::SdlMixerAudioDevice* mixer = engine::SdlMixerAudioDevice::open();
+            ASSERT_NE(mixer, nullptr) << "the mixer must open on SDL's dummy driver";
+            AudioEngine::setDevice(std::unique_ptr<engine::AudioDevice>(mixer));
+        }
+    }
+    void TearDown() override {
+        AudioEngine::destroyInstance();
+    }
+};
+
+TEST_P(AudioTest, EffectsOverlapWithTheirOwnIdsAndMissingFilesGiveZero) {
+    AudioEngine* audio = AudioEngine::getInstance();
+    std::vector<std::pair<std::string, std::string>> calls;
+    audio->setObserver([&](const std::string& what, const std::string& file) { calls.push_back({what, file}); });
+    for (const char* f : {"music/clear.mp3", "music/click.mp3", "music/lightning.mp3", "music/win.mp3", "music/fail.mp3"})
+        audio->preloadEffect(f);
+
+    std::vector<unsigned> ids;
+    for (int i = 0; i < 6; ++i) ids.push_back(audio->playEffect(i % 2 ? "music/click.mp3" : "music/clear.mp3"));
+    for (unsigned id : ids) EXPECT_GT(id, 0u);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << "every sound gets its own id";
+    unsigned looping = audio->playEffect("music/lightning.mp3", true, 1.f, -0.5f, 0.5f);
+    EXPECT_GT(looping, 0u);
+    audio->stopEffect(looping);
+    audio->stopEffect(12345);  // unknown ids are ignored
+
+    LogCapture log;
+    EXPECT_EQ(audio->playEffect("music/none.mp3"), 0u);
+    EXPECT_EQ(audio->playEffect("../Resources/music/click.mp3"), 0u);
+    EXPECT_EQ(log.count("AudioEngine"), 2u);
+    EXPECT_EQ(calls.front(), (std::pair<std::string, std::string>{"preloadEffect", "music/clear.mp3"}));
+    EXPECT_EQ(calls.back(), (std::pair<std::string, std::string>{"playEffect", "../Resources/music/click.mp3"}));
+    audio->stopAllEffects();
+}
+
+TEST_P(AudioTest, MusicPlaysUntilStoppedAndAMissingTrackDoesNotPlay) {
+    AudioEngine* audio = AudioEngine::getInstance();
+    audio->preloadBackgroundMusic("music/bg_music.mp3");
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    audio->playBackgroundMusic("music/bg_music.mp3", true);
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    EXPECT_EQ(audio->currentBackgroundMusic(), "music/bg_music.mp3");
+    audio->stopBackgroundMusic(true);
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+
+    LogCapture log;
+    audio->playBackgroundMusic("music/missing.mp3", true);
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, AudioTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Silent" : "MixerOnDummyDriver";
+                         });
+
+}  // namespace

@@ -1,0 +1,113 @@
+// The texture cache: background decoding handed back on the main thread in the order
+// asked for, with nullptr for what cannot be loaded.
+#include <unistd.h>
+
+#include "MediaTestSupport.h"
+#include "engine/FileUtils.h"
+#include "engine/Ref.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
+
+using engine::Texture2D;
+using engine::TextureCache;
+using mediatest::LogCapture;
+
+namespace {
+
+class TextureCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mediatest::writePng(dir.file("red.png"), mediatest::makeImage(4, 3, [](int, int) { return mediatest::kRed; }));
+        mediatest::writePng(dir.file("sub/blue.png"), mediatest::makeImage(2, 5, [](int, int) { return mediatest::kBlue; }));
+        mediatest::writeFile(dir.file("broken.png"), "\x89PNG\r\n\x1a\n but then nothing sensible");
+        mediatest::writeFile(dir.file("empty.png"), "");
+        engine::FileUtils::getInstance()->setSearchPaths({dir.path()});
+    }
+    void TearDown() override { engine::AutoreleasePool::instance().drain(); }
+
+    struct Result { std::string name; Texture2D* texture; };
+    std::function<void(Texture2D*)> record(const std::string& name) {
+        return [this, name](Texture2D* t) { results.push_back({name, t}); };
+    }
+    mediatest::TempDir dir;
+    std::vector<Result> results;
+};
+
+TEST_F(TextureCacheTest, CompletionsComeInRequestOrderWithNullForFailures) {
+    TextureCache cache;
+    LogCapture log;
+    const std::vector<std::string> order = {"red.png", "missing.png", "sub/blue.png", "broken.png", "empty.png",
+                                            "red.png", "../red.png"};
+    for (const auto& name : order) cache.addImageAsync(name, record(name));
+    EXPECT_TRUE(results.empty()) << "call-backs run only when completions are processed";
+    cache.processAsyncCompletions(true);
+
+    ASSERT_EQ(results.size(), order.size());
+    for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(results[i].name, order[i]);
+    ASSERT_NE(results[0].texture, nullptr);
+    EXPECT_EQ(results[0].texture->getPixelsWide(), 4);
+    EXPECT_EQ(results[0].texture->getPixelsHigh(), 3);
+    EXPECT_EQ(results[2].texture->getPixelsHigh(), 5);
+    EXPECT_EQ(results[5].texture, results[0].texture) << "the same file is one texture";
+    for (size_t i : {1, 3, 4, 6}) EXPECT_EQ(results[i].texture, nullptr) << order[i];
+    EXPECT_EQ(log.count("TextureCache"), 4u) << "one line per image that failed";
+    EXPECT_EQ(log.count("FileUtils"), 1u) << "the climbing name is refused";
+    EXPECT_EQ(cache.pendingAsyncLoads(), 0u);
+    EXPECT_EQ(cache.textureCount(), 2u);
+}
+
+TEST_F(TextureCacheTest, ALoadAskedForInACallBackCompletesInTheNextRound) {
+    TextureCache cache;
+    cache.addImageAsync("red.png", [&](Texture2D* t) {
+        results.push_back({"red.png", t});
+        cache.addImageAsync("sub/blue.png", record("sub/blue.png"));
+    });
+    cache.processAsyncCompletions(true);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(cache.pendingAsyncLoads(), 1u);
+    cache.processAsyncCompletions(true);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_NE(results[1].texture, nullptr);
+}
+
+TEST_F(TextureCacheTest, WithoutWaitingCompletionsStillKeepTheirOrder) {
+    TextureCache cache;
+    LogCapture quiet;
+    const std::vector<std::string> order = {"sub/blue.png", "missing.png", "red.png", "broken.png"};
+    for (const auto& name : order) cache.addImageAsync(name, record(name));
+    for (int spins = 0; cache.pendingAsyncLoads() > 0 && spins < 10000; ++spins) {
+        cache.processAsyncCompletions(false);
+        usleep(100);
+    }
+    ASSERT_EQ(results.size(), order.size());
+    for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(results[i].name, order[i]);
+}
+
+TEST_F(TextureCacheTest, UnusedTexturesGoAndUsedOnesStay) {
+    TextureCache cache;
+    engine::RefPtr<Texture2D> held(cache.addImage("red.png"));
+    ASSERT_TRUE(held);
+    ASSERT_NE(cache.addImage("sub/blue.png"), nullptr);
+    EXPECT_EQ(cache.addImage("red.png"), held.get());
+    engine::AutoreleasePool::instance().drain();
+    const int64_t live = Texture2D::liveCount();
+    cache.removeUnusedTextures();
+    EXPECT_EQ(cache.textureCount(), 1u);
+    EXPECT_EQ(cache.getTextureForKey("red.png"), held.get());
+    EXPECT_EQ(cache.getTextureForKey("sub/blue.png"), nullptr);
+    EXPECT_EQ(Texture2D::liveCount(), live - 1);
+}
+
+TEST_F(TextureCacheTest, DecodedPixelsAreRgbaRowsFromTheTop) {
+    mediatest::writePng(dir.file("rows.png"), mediatest::makeImage(2, 2, [](int, int y) {
+                            return y == 0 ? mediatest::Rgba{10, 20, 30, 40} : mediatest::kGreen;
+                        }));
+    TextureCache cache;
+    Texture2D* t = cache.addImage("rows.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(mediatest::pixel(t->getImage(), 1, 0), (mediatest::Rgba{10, 20, 30, 40}));
+    EXPECT_EQ(mediatest::pixel(t->getImage(), 0, 1), mediatest::kGreen);
+}
+
+}  // namespace

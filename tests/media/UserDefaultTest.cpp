@@ -1,0 +1,366 @@
+// Stored settings: values survive a restart, every write replaces the file atomically,
+// and damaged files are read as the last good state and kept aside.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+#include <random>
+
+#include "MediaTestSupport.h"
+#include "engine/UserDefault.h"
+
+using engine::UserDefault;
+using mediatest::LogCapture;
+using mediatest::TempDir;
+
+namespace {
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(dir.path().empty());
+        path = dir.file("settings.dat");
+        UserDefault::setFileLayer(nullptr);
+        UserDefault::setFilePath(path);
+    }
+    void TearDown() override {
+        UserDefault::setFileLayer(nullptr);
+        UserDefault::destroyInstance();
+        UserDefault::setFilePath("");
+    }
+    // Reads the store back from disk, as a new start of the game would.
+    UserDefault* restart() {
+        UserDefault::destroyInstance();
+        return UserDefault::getInstance();
+    }
+    std::vector<std::string> damagedFiles() const {
+        std::vector<std::string> out;
+        for (auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.path().filename().string().find(".damaged-") != std::string::npos)
+                out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    TempDir dir;
+    std::string path;
+};
+
+TEST_F(StoreTest, ValuesSurviveARestartWhateverTheirBytes) {
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"stage_1_1", "1-1-3-0-1200"},
+        {"key with spaces", "value with spaces"},
+        {"line\nbreaks", "a\nb\r\nc"},
+        {std::string("nul\0key", 7), std::string("nul\0value", 9)},
+        {"back\\slash", "\\x41 is not A"},
+        {"unicode \xc3\xa9", "\xe2\x98\x85\xe2\x98\x85"},
+        {"empty value", ""},
+        {"", "empty key"},
+    };
+    UserDefault* store = UserDefault::getInstance();
+    for (auto& [k, v] : texts) ASSERT_TRUE(store->setStringForKey(k, v)) << k;
+    ASSERT_TRUE(store->setIntegerForKey("KEY_MUSIC", 0));
+    ASSERT_TRUE(store->setIntegerForKey("min", INT_MIN));
+    ASSERT_TRUE(store->setIntegerForKey("max", INT_MAX));
+
+    store = restart();
+    for (auto& [k, v] : texts) EXPECT_EQ(store->getStringForKey(k, "default"), v) << k;
+    EXPECT_EQ(store->getIntegerForKey("KEY_MUSIC", 1), 0);
+    EXPECT_EQ(store->getIntegerForKey("min", 0), INT_MIN);
+    EXPECT_EQ(store->getIntegerForKey("max", 0), INT_MAX);
+    EXPECT_EQ(store->getStringForKey("never written", "null"), "null");
+    EXPECT_EQ(store->getIntegerForKey("never written", 1), 1);
+    EXPECT_FALSE(store->hasKey("never written"));
+}
+
+TEST_F(StoreTest, TextAndIntegerUnderOneKeyReplaceEachOther) {
+    struct Row { std::string text; int expected; };
+    const std::vector<Row> rows = {
+        {"12", 12}, {"12abc", 12}, {"-7-1-0", -7}, {"abc", 99}, {"", 99}, {"99999999999", 99}, {"  5", 5},
+    };
+    UserDefault* store = UserDefault::getInstance();
+    for (const Row& row : rows) {
+        store->setStringForKey("k", row.text);
+        EXPECT_EQ(store->getIntegerForKey("k", 99), row.expected) << '"' << row.text << '"';
+    }
+    store->setIntegerForKey("k", 42);
+    EXPECT_EQ(store->getStringForKey("k", ""), "42");
+    store->setStringForKey("k", "text again");
+    EXPECT_EQ(restart()->getStringForKey("k", ""), "text again");
+}
+
+// --- atomic replacement under failing file operations --------------------------------
+
+enum class Op { OPEN, WRITE, FSYNC, CLOSE, RENAME_TO_BACKUP, RENAME_INTO_PLACE, FSYNC_FOLDER };
+
+const char* opName(Op op) {
+    switch (op) {
+        case Op::OPEN: return "open";
+        case Op::WRITE: return "write";
+        case Op::FSYNC: return "fsync";
+        case Op::CLOSE: return "close";
+        case Op::RENAME_TO_BACKUP: return "renameToBackup";
+        case Op::RENAME_INTO_PLACE: return "renameIntoPlace";
+        case Op::FSYNC_FOLDER: return "fsyncFolder";
+    }
+    return "?";
+}
+
+// Fails one kind of operation, once or every time, the way a full or broken disk does.
+class FailingLayer : public engine::FileLayer {
+public:
+    FailingLayer(Op op, bool forever) : op_(op), forever_(forever) {}
+    size_t maxWrite = SIZE_MAX;  // short writes of at most this many bytes
+    void disarm() { failed_ = true, forever_ = false; }
+
+    int open(const std::string& p, int flags, int mode) override {
+        if (fail(Op::OPEN)) return -1;
+        return FileLayer::open(p, flags, mode);
+    }
+    long write(int fd, const void* data, size_t size) override {
+        if (fail(Op::WRITE)) return -1;
+        return FileLayer::write(fd, data, std::min(size, maxWrite));
+    }
+    int fsync(int fd) override { return fail(Op::FSYNC) ? -1 : FileLayer::fsync(fd); }
+    int close(int fd) override {
+        int rc = FileLayer::close(fd);  // the descriptor is gone either way
+        return fail(Op::CLOSE) ? -1 : rc;
+    }
+    int rename(const std::string& from, const std::string& to) override {
+        bool intoPlace = from.size() > 4 && from.compare(from.size() - 4, 4, ".tmp") == 0;
+        if (fail(intoPlace ? Op::RENAME_INTO_PLACE : Op::RENAME_TO_BACKUP)) return -1;
+        return FileLayer::rename(from, to);
+    }
+    int fsyncFolder(const std::string& folder) override {
+        return fail(Op::FSYNC_FOLDER) ? -1 : FileLayer::fsyncFolder(folder);
+    }
+
+private:
+    bool fail(Op op) {
+        if (op != op_ || (failed_ && !forever_)) return false;
+        failed_ = true;
+        errno = EIO;
+        return true;
+    }
+    Op op_;
+    bool forever_;
+    bool failed_ = false;
+};
+
+struct FaultRow {
+    Op op;
+    bool forever;
+    const char* reloads;  // the value found after a restart
+};
+
+class StoreFaultTest : public StoreTest, public ::testing::WithParamInterface<FaultRow> {};
+
+TEST_P(StoreFaultTest, AFailedWriteLeavesOldOrNewNeverDamage) {
+    const FaultRow row = GetParam();
+    UserDefault* store = UserDefault::getInstance();
+    ASSERT_TRUE(store->setStringForKey("k", "older"));
+    ASSERT_TRUE(store->setStringForKey("k", "old"));  // a backup exists from here on
+
+    FailingLayer layer(row.op, row.forever);
+    UserDefault::setFileLayer(&layer);
+    LogCapture log;
+    EXPECT_FALSE(store->setStringForKey("k", "new"));
+    EXPECT_EQ(log.count("UserDefault"), 1u) << "one log line per failed write";
+    EXPECT_EQ(store->getStringForKey("k", ""), "new") << "the value stays in memory";
+    if (row.forever) {
+        EXPECT_FALSE(store->setIntegerForKey("other", 1));
+    }
+
+    UserDefault::setFileLayer(nullptr);
+    EXPECT_EQ(restart()->getStringForKey("k", "lost"), row.reloads);
+    EXPECT_TRUE(damagedFiles().empty());
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+
+    // The game goes on: once the disk works again the next write lands whole.
+    ASSERT_TRUE(UserDefault::getInstance()->setStringForKey("k", "newest"));
+    EXPECT_EQ(restart()->getStringForKey("k", ""), "newest");
+    EXPECT_TRUE(damagedFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachOperation, StoreFaultTest,
+    ::testing::Values(FaultRow{Op::OPEN, false, "old"}, FaultRow{Op::OPEN, true, "old"},
+                      FaultRow{Op::WRITE, false, "old"}, FaultRow{Op::WRITE, true, "old"},
+                      FaultRow{Op::FSYNC, false, "old"}, FaultRow{Op::FSYNC, true, "old"},
+                      FaultRow{Op::CLOSE, false, "old"}, FaultRow{Op::CLOSE, true, "old"},
+                      FaultRow{Op::RENAME_TO_BACKUP, false, "old"}, FaultRow{Op::RENAME_TO_BACKUP, true, "old"},
+                      FaultRow{Op::RENAME_INTO_PLACE, false, "old"}, FaultRow{Op::RENAME_INTO_PLACE, true, "old"},
+                      FaultRow{Op::FSYNC_FOLDER, false, "new"}, FaultRow{Op::FSYNC_FOLDER, true, "new"}),
+    [](const ::testing::TestParamInfo<FaultRow>& info) {
+        return std::string(opName(info.param.op)) + (info.param.forever ? "Always" : "Once");
+    });
+
+TEST_F(StoreTest, ShortWritesStillWriteEverything) {
+    FailingLayer layer(Op::OPEN, false);
+    layer.disarm();
+    layer.maxWrite = 3;
+    UserDefault::setFileLayer(&layer);
+    ASSERT_TRUE(UserDefault::getInstance()->setStringForKey("k", std::string(1000, 'x')));
+    UserDefault::setFileLayer(nullptr);
+    EXPECT_EQ(restart()->getStringForKey("k", ""), std::string(1000, 'x'));
+}
+
+// --- damaged files ---------------------------------------------------------------------
+
+struct DamageRow {
+    const char* name;
+    std::string (*damage)(const std::string& good);
+};
+
+class StoreDamageTest : public StoreTest, public ::testing::WithParamInterface<DamageRow> {
+protected:
+    // Leaves the file holding a = "2" and its backup a = "1"; returns the damaged bytes.
+    std::string writeTwoStatesAndDamage() {
+        UserDefault* store = UserDefault::getInstance();
+        EXPECT_TRUE(store->setStringForKey("a", "1"));
+        EXPECT_TRUE(store->setStringForKey("a", "2"));
+        UserDefault::destroyInstance();
+        std::string bad = GetParam().damage(mediatest::readFile(path));
+        mediatest::writeFile(path, bad);
+        return bad;
+    }
+};
+
+TEST_P(StoreDamageTest, ReadsTheBackupAndKeepsTheDamagedFile) {
+    std::string bad = writeTwoStatesAndDamage();
+    LogCapture log;
+    EXPECT_EQ(UserDefault::getInstance()->getStringForKey("a", "none"), "1");
+    EXPECT_EQ(log.lines.size(), 1u);
+    ASSERT_EQ(damagedFiles(), std::vector<std::string>{"settings.dat.damaged-1"});
+    EXPECT_EQ(mediatest::readFile(path + ".damaged-1"), bad) << "kept as it was found";
+
+    // The next write lands beside the kept file, never over it.
+    ASSERT_TRUE(UserDefault::getInstance()->setStringForKey("a", "3"));
+    EXPECT_EQ(restart()->getStringForKey("a", ""), "3");
+    EXPECT_EQ(mediatest::readFile(path + ".damaged-1"), bad);
+}
+
+TEST_P(StoreDamageTest, WithoutABackupReadsAsEmpty) {
+    std::string bad = writeTwoStatesAndDamage();
+    std::filesystem::remove(path + ".bak");
+    LogCapture log;
+    EXPECT_EQ(UserDefault::getInstance()->getStringForKey("a", "none"), "none");
+    EXPECT_EQ(log.lines.size(), 1u);
+    ASSERT_EQ(damagedFiles().size(), 1u);
+    EXPECT_EQ(mediatest::readFile(path + ".damaged-1"), bad);
+}
+
+std::string emptied(const std::string&) { return ""; }
+std::string zeroFilled(const std::string& good) { return std::string(good.size(), '\0'); }
+std::string truncatedHalf(const std::string& good) { return good.substr(0, good.size() / 2); }
+std::string lastByteCut(const std::string& good) { return good.substr(0, good.size() - 1); }
+std::string garbage(const std::string&) { return "\x89PNG\r\n\x1a\n not settings at all \xff\xfe"; }
+std::string oneByteChanged(const std::string& good) {
+    std::string s = good;
+    size_t at = s.find("s :a :2");
+    if (at != std::string::npos) s[at + 6] = '9';  // the value, checksum unchanged
+    return s;
+}
+std::string junkAppended(const std::string& good) { return good + "s :a :9\n"; }
+
+INSTANTIATE_TEST_SUITE_P(EachDamage, StoreDamageTest,
+                         ::testing::Values(DamageRow{"Empty", emptied}, DamageRow{"ZeroFilled", zeroFilled},
+                                           DamageRow{"TruncatedHalf", truncatedHalf},
+                                           DamageRow{"LastByteCut", lastByteCut}, DamageRow{"Garbage", garbage},
+                                           DamageRow{"OneByteChanged", oneByteChanged},
+                                           DamageRow{"JunkAppended", junkAppended}),
+                         [](const ::testing::TestParamInfo<DamageRow>& info) { return info.param.name; });
+
+TEST_F(StoreTest, LeftoverTemporaryFileIsIgnoredAndRemoved) {
+    ASSERT_TRUE(UserDefault::getInstance()->setStringForKey("a", "2"));
+    UserDefault::destroyInstance();
+    mediatest::writeFile(path + ".tmp", "candy-settings 1\ns :a :half-writ");
+    EXPECT_EQ(UserDefault::getInstance()->getStringForKey("a", ""), "2");
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_TRUE(damagedFiles().empty());
+}
+
+TEST_F(StoreTest, MissingFileWithBackupReadsTheBackup) {
+    // A kill between moving the file to the backup and renaming the new one into place.
+    UserDefault* store = UserDefault::getInstance();
+    ASSERT_TRUE(store->setStringForKey("a", "1"));
+    ASSERT_TRUE(store->setStringForKey("a", "2"));
+    UserDefault::destroyInstance();
+    std::filesystem::rename(path, path + ".bak");
+    mediatest::writeFile(path + ".tmp", "candy-settings 1\n");
+    LogCapture quiet;
+    EXPECT_EQ(UserDefault::getInstance()->getStringForKey("a", ""), "2");
+}
+
+TEST_F(StoreTest, EachDamageIsKeptUnderItsOwnName) {
+    LogCapture quiet;
+    for (int round = 1; round <= 3; ++round) {
+        ASSERT_TRUE(UserDefault::getInstance()->setStringForKey("a", std::to_string(round)));
+        UserDefault::destroyInstance();
+        mediatest::writeFile(path, "garbage " + std::to_string(round));
+        UserDefault::getInstance()->getStringForKey("a", "");
+    }
+    ASSERT_EQ(damagedFiles().size(), 3u);
+    EXPECT_EQ(mediatest::readFile(path + ".damaged-1"), "garbage 1");
+    EXPECT_EQ(mediatest::readFile(path + ".damaged-3"), "garbage 3");
+}
+
+// --- killed while writing --------------------------------------------------------------
+
+// The child sets key "k<i % 5>" to "i" for i = 0, 1, 2, ... and is killed at a random
+// moment. Each set writes the whole store, so whatever survives must be exactly the
+// state after some prefix of those sets, and never older than what an earlier round left.
+int highestCounter(UserDefault* store, std::string& inconsistency) {
+    int top = -1;
+    for (int j = 0; j < 5; ++j) top = std::max(top, store->getIntegerForKey("k" + std::to_string(j), -1));
+    for (int j = 0; j < 5; ++j) {
+        int expected = -1;
+        for (int i = top; i >= 0; --i)
+            if (i % 5 == j) { expected = i; break; }
+        int got = store->getIntegerForKey("k" + std::to_string(j), -1);
+        if (got != expected)
+            inconsistency = "k" + std::to_string(j) + " = " + std::to_string(got) + ", expected " +
+                            std::to_string(expected) + " with the top at " + std::to_string(top);
+    }
+    return top;
+}
+
+TEST_F(StoreTest, KilledAtRandomMomentsWhileWritingNothingIsLost) {
+    constexpr int kKills = 500;
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<int> delayMicros(0, 3000);
+    int previousTop = -1;
+    int interruptedWrites = 0;
+    LogCapture log;  // the restarts log removed temporary files
+    for (int round = 0; round < kKills; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            UserDefault::destroyInstance();
+            UserDefault* store = UserDefault::getInstance();
+            std::string ignored;
+            for (int i = highestCounter(store, ignored) + 1;; ++i)
+                store->setIntegerForKey("k" + std::to_string(i % 5), i);
+        }
+        usleep(useconds_t(delayMicros(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        if (std::filesystem::exists(path + ".tmp")) ++interruptedWrites;
+
+        std::string inconsistency;
+        int top = highestCounter(restart(), inconsistency);
+        ASSERT_TRUE(inconsistency.empty()) << "round " << round << ": " << inconsistency;
+        ASSERT_GE(top, previousTop) << "round " << round << " lost finished writes";
+        ASSERT_TRUE(damagedFiles().empty()) << "round " << round;
+        previousTop = top;
+    }
+    EXPECT_GT(previousTop, kKills) << "the children should have written a good deal";
+    EXPECT_GT(interruptedWrites, 0) << "some kills should land in the middle of a write";
+}
+
+}  // namespace
