@@ -1,0 +1,75 @@
+// Frame pixels <-> design units under each resolution policy.
+#include <gtest/gtest.h>
+
+#include "engine/View.h"
+
+using namespace engine;
+
+struct ViewCase {
+    const char* name;
+    Size frame;
+    Size design;
+    ResolutionPolicy policy;
+    float scaleX, scaleY;
+    Size effectiveDesign;
+    Size visibleSize;
+    Vec2 visibleOrigin;
+    Vec2 topLeftPixelInDesign;  // where frame pixel (0, 0) lands
+};
+
+class ViewPolicy : public ::testing::TestWithParam<ViewCase> {};
+
+TEST_P(ViewPolicy, ScalesVisibleAreaAndConversions) {
+    const ViewCase& c = GetParam();
+    View* view = View::createWithFrameSize("t", c.frame);
+    view->retain();
+    view->setDesignResolutionSize(c.design.width, c.design.height, c.policy);
+    EXPECT_NEAR(view->getScaleX(), c.scaleX, 1e-5);
+    EXPECT_NEAR(view->getScaleY(), c.scaleY, 1e-5);
+    EXPECT_NEAR(view->getDesignResolutionSize().width, c.effectiveDesign.width, 1e-3);
+    EXPECT_NEAR(view->getDesignResolutionSize().height, c.effectiveDesign.height, 1e-3);
+    EXPECT_NEAR(view->getVisibleSize().width, c.visibleSize.width, 1e-3);
+    EXPECT_NEAR(view->getVisibleSize().height, c.visibleSize.height, 1e-3);
+    EXPECT_NEAR(view->getVisibleOrigin().x, c.visibleOrigin.x, 1e-3);
+    EXPECT_NEAR(view->getVisibleOrigin().y, c.visibleOrigin.y, 1e-3);
+    Vec2 corner = view->frameToDesign(Vec2(0, 0));
+    EXPECT_NEAR(corner.x, c.topLeftPixelInDesign.x, 1e-3);
+    EXPECT_NEAR(corner.y, c.topLeftPixelInDesign.y, 1e-3);
+    // Round trip anywhere in the frame.
+    Vec2 pixel(c.frame.width * 0.3f, c.frame.height * 0.8f);
+    Vec2 back = view->designToFrame(view->frameToDesign(pixel));
+    EXPECT_NEAR(back.x, pixel.x, 1e-2);
+    EXPECT_NEAR(back.y, pixel.y, 1e-2);
+    view->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ViewPolicy,
+    ::testing::Values(
+        // The game's way: the design area has the frame's aspect ratio, so scale is uniform.
+        ViewCase{"noBorderSameAspect", {400, 640}, {800, 1280}, ResolutionPolicy::NO_BORDER, 0.5f, 0.5f, {800, 1280},
+                 {800, 1280}, {0, 0}, {0, 1280}},
+        ViewCase{"noBorderTallFrame", {1080, 2340}, {800, 1280}, ResolutionPolicy::NO_BORDER, 1.828125f, 1.828125f,
+                 {800, 1280}, {590.769f, 1280}, {104.615f, 0}, {104.615f, 1280}},
+        ViewCase{"noBorderDesignMatched", {1080, 2340}, {590.769f, 1280}, ResolutionPolicy::NO_BORDER, 1.828125f,
+                 1.828125f, {590.769f, 1280}, {590.769f, 1280}, {0, 0}, {0, 1280}},
+        ViewCase{"showAllWideFrame", {1536, 2048}, {800, 1280}, ResolutionPolicy::SHOW_ALL, 1.6f, 1.6f, {800, 1280},
+                 {800, 1280}, {0, 0}, {-80, 1280}},
+        ViewCase{"exactFit", {1000, 1000}, {800, 1280}, ResolutionPolicy::EXACT_FIT, 1.25f, 0.78125f, {800, 1280},
+                 {800, 1280}, {0, 0}, {0, 1280}},
+        ViewCase{"fixedHeight", {1080, 1920}, {800, 1280}, ResolutionPolicy::FIXED_HEIGHT, 1.5f, 1.5f, {720, 1280},
+                 {720, 1280}, {0, 0}, {0, 1280}},
+        ViewCase{"fixedWidth", {1080, 2340}, {800, 1280}, ResolutionPolicy::FIXED_WIDTH, 1.35f, 1.35f,
+                 {800, 1733.333f}, {800, 1733.333f}, {0, 0}, {0, 1733.333f}}),
+    [](const ::testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
+
+TEST(View, BadSizesAreRefused) {
+    View* view = View::createWithFrameSize("t", Size(400, 640));
+    view->retain();
+    view->setFrameSize(Size(0, 100));
+    view->setDesignResolutionSize(-1, 5, ResolutionPolicy::SHOW_ALL);
+    EXPECT_EQ(view->getFrameSize(), Size(400, 640));
+    EXPECT_EQ(view->getResolutionPolicy(), ResolutionPolicy::NO_BORDER);
+    EXPECT_FLOAT_EQ(view->getScaleX(), 0.5f);
+    view->release();
+}
