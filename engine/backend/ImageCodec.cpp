@@ -53,6 +53,8 @@ bool decodeImage(const std::string& bytes, Image& out, std::string& why) {
     return true;
 }
 
+void releaseImageCodecThreadState() { SDL_TLSCleanup(); }
+
 bool encodePng(const Image& image, const std::string& path, std::string& why) {
     if (!image.valid()) {
         why = "no picture";

@@ -14,6 +14,9 @@ constexpr int kMaxImageSide = 16384;
 void initImageCodec();
 // Decodes PNG/JPEG/... bytes into RGBA rows top to bottom. False with `why` filled.
 bool decodeImage(const std::string& bytes, Image& out, std::string& why);
+// A thread that decoded images calls this before it ends: SDL keeps per-thread error
+// text for threads it did not start, and only frees it when asked.
+void releaseImageCodecThreadState();
 bool encodePng(const Image& image, const std::string& path, std::string& why);
 
 }  // namespace engine

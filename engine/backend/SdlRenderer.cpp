@@ -19,6 +19,7 @@ namespace {
 struct Uploaded {
     Texture2D* owner;
     SdlRenderer* renderer;
+    bool premultiplied;   // a render target drawn with the premultiplied blend
 };
 std::unordered_map<SDL_Texture*, Uploaded>& uploaded() {
     static auto* map = new std::unordered_map<SDL_Texture*, Uploaded>();
@@ -34,6 +35,24 @@ void destroyHandle(void* handle) {
 }
 
 SDL_Color sdlColor(const Color4B& c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+
+// Drawing with the usual blend into a transparent target leaves colours multiplied by
+// their alpha. Such a picture is drawn with this blend, or soft edges come out dark.
+const SDL_BlendMode kPremultipliedBlend =
+    SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                               SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+
+bool isPremultiplied(SDL_Texture* texture) {
+    auto it = uploaded().find(texture);
+    return it != uploaded().end() && it->second.premultiplied;
+}
+
+// The tint for a premultiplied picture: opacity scales the colour too.
+SDL_Color tintFor(const Color4B& c, bool premultiplied) {
+    if (!premultiplied) return sdlColor(c);
+    auto scale = [&](uint8_t v) { return uint8_t((unsigned(v) * c.a + 127u) / 255u); };
+    return SDL_Color{scale(c.r), scale(c.g), scale(c.b), c.a};
+}
 
 }  // namespace
 
@@ -82,9 +101,11 @@ SDL_Texture* SdlRenderer::handleFor(Texture2D* texture) {
             SDL_GetError());
         return nullptr;
     }
-    SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+    // The software renderer knows only the standard blends; there targets keep the usual one.
+    bool premultiplied = texture->isRenderTarget() && SDL_SetTextureBlendMode(made, kPremultipliedBlend) == 0;
+    if (!premultiplied) SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
-    uploaded()[made] = Uploaded{texture, this};
+    uploaded()[made] = Uploaded{texture, this, premultiplied};
     texture->setBackendHandle(made, &destroyHandle);
     return made;
 }
@@ -162,11 +183,12 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& sourcePixels, bool
 
     const AffineTransform m = levels_.back().toPixels.concat(transform);
     const Vec2 corners[4] = {{0, quadSize.height}, {quadSize.width, quadSize.height}, {quadSize.width, 0}, {0, 0}};
+    const SDL_Color tint = tintFor(color, isPremultiplied(handle));
     SDL_Vertex v[4];
     for (int k = 0; k < 4; ++k) {
         Vec2 p = m.apply(corners[k]);
         v[k].position = SDL_FPoint{p.x, p.y};
-        v[k].color = sdlColor(color);
+        v[k].color = tint;
         v[k].tex_coord = SDL_FPoint{uv[k].x, uv[k].y};
     }
     static const int indices[6] = {0, 1, 2, 2, 3, 0};
@@ -190,11 +212,12 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const std::vector<Vertex>& v
     if (texture && !handle) return;
     if (vertices.empty()) return;
     const AffineTransform& m = levels_.back().toPixels;
+    const bool premultiplied = handle && isPremultiplied(handle);
     std::vector<SDL_Vertex> v(vertices.size());
     for (size_t k = 0; k < vertices.size(); ++k) {
         Vec2 p = m.apply(vertices[k].position);
         v[k].position = SDL_FPoint{p.x, p.y};
-        v[k].color = sdlColor(vertices[k].color);
+        v[k].color = tintFor(vertices[k].color, premultiplied);
         v[k].tex_coord = SDL_FPoint{vertices[k].texCoord.x, vertices[k].texCoord.y};
     }
     // Indices that point past the vertices would make SDL read out of bounds.

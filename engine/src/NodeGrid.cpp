@@ -157,7 +157,7 @@ void NodeGrid::visit(Renderer* renderer, const AffineTransform& parentTransform,
     toTarget.tx = -area.origin.x;
     toTarget.ty = -area.origin.y + (targetDesign.height - area.size.height);
     DrawState childState;
-    childState.opacity = uint8_t(unsigned(state.opacity) * getOpacity() / 255);
+    childState.opacity = uint8_t((unsigned(state.opacity) * getOpacity() + 127u) / 255u);
     childState.color = getColor();
     renderer->pushTarget(target_, targetDesign, Color4B(0, 0, 0, 0));
     sortAllChildren();

@@ -68,7 +68,7 @@ struct TextureCache::Impl {
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 workAvailable.wait(lock, [this] { return stopping || !toDecode.empty(); });
-                if (stopping) return;
+                if (stopping) break;
                 job = toDecode.front();
                 toDecode.pop_front();
             }
@@ -89,6 +89,7 @@ struct TextureCache::Impl {
             }
             workFinished.notify_all();
         }
+        releaseImageCodecThreadState();
     }
 
     Texture2D* insert(const std::string& fullPath, Image image) {

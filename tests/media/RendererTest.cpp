@@ -18,6 +18,15 @@ using namespace mediatest;
 
 namespace {
 
+// SDL is shut down once every test has run, so leak checks see it tidy.
+class PlatformShutdown : public ::testing::Environment {
+public:
+    void TearDown() override {
+        if (engine::SdlPlatform* platform = engine::SdlPlatform::getInstance()) platform->shutdown();
+    }
+};
+const auto* const kShutdown = ::testing::AddGlobalTestEnvironment(new PlatformShutdown);
+
 Texture2D* leftRedRightGreen(int w, int h) {
     return Texture2D::createWithImage(makeImage(w, h, [w](int x, int) { return x < w / 2 ? kRed : kGreen; }));
 }
