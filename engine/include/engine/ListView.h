@@ -57,6 +57,10 @@ protected:
 
 private:
     void relayout();
+    void applyOffset();
+    void scrollBy(float dy);
+    float touchY(const Touch* touch) const;   // in the list's own units
+    float innerHeight() const;
     Direction direction_ = Direction::VERTICAL;
     Gravity gravity_ = Gravity::CENTER_VERTICAL;
     float margin_ = 0.f;
@@ -66,7 +70,13 @@ private:
     std::vector<Widget*> items_;     // children of inner_
     float velocity_ = 0.f;           // units per second, while gliding
     bool dragging_ = false;
-    Widget* touchedItem_ = nullptr;
+    Widget* touchedItem_ = nullptr;  // observed; the item whose touch may become a scroll
+    float offset_ = 0.f;             // design units of the list
+    float contentHeight_ = 0.f;
+    int listTouchId_ = -1;           // a touch the list took itself (not on an item)
+    Vec2 touchStart_;                // world, where the deciding touch began
+    float lastTouchY_ = 0.f;
+    std::vector<std::pair<double, float>> samples_;  // (time, offset) of the recent drag
 };
 
 }  // namespace engine

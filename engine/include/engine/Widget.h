@@ -56,12 +56,15 @@ protected:
 
 private:
     void updateListener();
+    // The list view this widget sits in, if any (the nearest one).
+    class ListView* enclosingList() const;
     TouchCallback touchCallback_;
     EventListenerTouchOneByOne* listener_ = nullptr;  // retained
     bool touchEnabled_ = false;
     bool bright_ = true;
     bool swallow_ = true;
-    bool touchActive_ = false;
+    bool touchActive_ = false;   // reporting this touch (not cancelled by a scroll)
+    int touchId_ = -1;           // the claimed touch, until it ends
 };
 
 }  // namespace engine
