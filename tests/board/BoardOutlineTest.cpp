@@ -110,6 +110,8 @@ struct FlagCase {
     std::string flags;
 };
 
+void PrintTo(const FlagCase& tc, std::ostream* os) { *os << tc.name; }
+
 class InnerBorder : public ::testing::TestWithParam<FlagCase> {};
 
 TEST_P(InnerBorder, SetsTheCornerFlags) {

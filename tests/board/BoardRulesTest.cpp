@@ -37,6 +37,8 @@ struct LineCase {
     Rows marks;   // expected piece marks
 };
 
+void PrintTo(const LineCase& tc, std::ostream* os) { *os << tc.name; }
+
 class FindLines : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(FindLines, MarksEveryRunByItsShape) {
@@ -163,6 +165,8 @@ struct BlastCase {
     std::vector<std::tuple<int, int, int>> lightning;   // row, column, code
 };
 
+void PrintTo(const BlastCase& tc, std::ostream* os) { *os << tc.name; }
+
 class SpreadBlasts : public ::testing::TestWithParam<BlastCase> {};
 
 TEST_P(SpreadBlasts, MarksTheBlastedPiecesAndShowsOneEffectPerLine) {
@@ -239,6 +243,8 @@ struct MoveCase {
     bool found;
     Move expected;
 };
+
+void PrintTo(const MoveCase& tc, std::ostream* os) { *os << tc.name; }
 
 class FirstMove : public ::testing::TestWithParam<MoveCase> {};
 

@@ -1,0 +1,255 @@
+#include "Candy.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "BoardConstants.h"
+#include "PlayGameLayer.h"
+
+using namespace engine;
+using namespace board;
+
+namespace {
+
+std::string frameName(const char* format, int n) {
+    char name[64];
+    std::snprintf(name, sizeof name, format, n);
+    return name;
+}
+
+// A piece whose picture is missing still needs its cell's size: the board's geometry and
+// hit tests are measured in it.
+void keepCellSize(Node* node) {
+    if (node->getContentSize().width <= 0.f || node->getContentSize().height <= 0.f) {
+        node->setContentSize(Size(kCellSize, kCellSize));
+    }
+}
+
+Animation* frameAnimation(const char* format, int frames, float delay) {
+    std::vector<SpriteFrame*> list;
+    for (int i = 1; i <= frames; ++i) {
+        if (SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName(format, i))) {
+            list.push_back(f);
+        }
+    }
+    return list.empty() ? nullptr : Animation::createWithSpriteFrames(list, delay);
+}
+
+void removeEffect(Node* node) {
+    node->removeFromParentAndCleanup(true);
+}
+
+}  // namespace
+
+Candy::~Candy() = default;
+
+Candy* Candy::RandomCandy(int row, int column, int candyType, bool key) {
+    Candy* candy = new Candy();
+    if (!candy->initBoardPiece(row, column, candyType, key)) {
+        delete candy;
+        return nullptr;
+    }
+    candy->autorelease();
+    return candy;
+}
+
+Candy* Candy::createCollectCandy(int candyType, int count) {
+    Candy* candy = new Candy();
+    if (!candy->initCollectCandy(candyType, count)) {
+        delete candy;
+        return nullptr;
+    }
+    candy->autorelease();
+    return candy;
+}
+
+Candy* Candy::createCollectKey(int count) {
+    Candy* candy = new Candy();
+    if (!candy->initCollectKey(count)) {
+        delete candy;
+        return nullptr;
+    }
+    candy->autorelease();
+    return candy;
+}
+
+bool Candy::initBoardPiece(int row_, int column_, int type, bool key) {
+    if (!Sprite::init()) return false;
+    row = row_;
+    column = column_;
+    candyType = type;
+    keyFlag = key && isOrdinaryCandy(type);
+    setImageForType();
+    const Size size = getContentSize();
+    candyPosition = Vec2(column * size.width + size.width / 2, row * size.height + size.height / 2);
+    return true;
+}
+
+bool Candy::initCollectCandy(int type, int count) {
+    if (!Sprite::init()) return false;
+    candyType = type;
+    collectCount = count;
+    setImageForType();
+    initCollectLabel();
+    return true;
+}
+
+bool Candy::initCollectKey(int count) {
+    if (!Sprite::init()) return false;
+    collectCount = count;
+    setTexture("grid/collect_key.png");
+    keepCellSize(this);
+    initCollectLabel();
+    return true;
+}
+
+void Candy::initCollectLabel() {
+    collectLabel = Label::createWithBMFont("game/order_num.fnt", frameName("%d", collectCount),
+                                           TextHAlignment::LEFT, 0);
+    if (!collectLabel) return;
+    const Size size = getContentSize();
+    collectLabel->setPosition(size.width * 0.8f, size.height * 0.4f);
+    addChild(collectLabel);
+}
+
+void Candy::setImageForType() {
+    if (isOrdinaryCandy(candyType)) {
+        setSpriteFrame(frameName(keyFlag ? "candy%d_key.png" : "candy%d.png", candyType));
+    } else if (isMarker(candyType)) {
+        setTexture("grid/blank.png");
+    } else if (isCake(candyType)) {
+        setSpriteFrame(frameName("cake%d.png", candyType - kCakeMin + 1));
+    }
+    keepCellSize(this);
+}
+
+void Candy::setCandyType(int type) {
+    if (type == candyType) return;
+    candyType = type;
+    setImageForType();
+}
+
+void Candy::setActionType(int type) {
+    if (isMarker(candyType)) return;
+    actionType = type;
+}
+
+void Candy::setKey() {
+    if (!isOrdinaryCandy(candyType)) return;
+    keyFlag = true;
+    setImageForType();
+}
+
+void Candy::collecting() {
+    if (collectCount <= 0) return;
+    --collectCount;
+    if (collectLabel) collectLabel->setString(frameName("%d", collectCount));
+}
+
+void Candy::select() {
+    if (getChildByTag(kSelectMarkTag)) return;   // one mark, so one uncheck removes it
+    Sprite* mark = Sprite::create("game/select.png");
+    if (!mark) return;
+    const Size size = getContentSize();
+    mark->setPosition(size.width / 2, size.height / 2);
+    mark->setScale(1.1f);
+    addChild(mark, 1, kSelectMarkTag);
+    mark->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(kSelectPulseTime, 1.0f),
+                                                           ScaleTo::create(kSelectPulseTime, 1.1f))));
+}
+
+void Candy::uncheck() {
+    if (getChildByTag(kSelectMarkTag)) removeChildByTag(kSelectMarkTag);
+}
+
+void Candy::doPrompts() {
+    if (getActionByTag(kPromptActionTag)) return;
+    RotateBy* right = RotateBy::create(kPromptSwingTime, kPromptSwingDegrees);
+    RotateBy* left = RotateBy::create(kPromptSwingTime, -kPromptSwingDegrees);
+    Action* wiggle = RepeatForever::create(
+        Sequence::create(right, right->reverse(), left, left->reverse()));
+    wiggle->setTag(kPromptActionTag);
+    runAction(wiggle);
+}
+
+void Candy::stopPrompts() {
+    stopActionByTag(kPromptActionTag);
+    setRotation(0.f);
+}
+
+void Candy::exchange(int newRow, int newColumn, bool delayed) {
+    const Size size = getContentSize();
+    FiniteTimeAction* move = nullptr;
+    if (newRow != row) {
+        move = MoveBy::create(kSwapTime, Vec2(0.f, (newRow - row) * size.height));
+    } else if (newColumn != column) {
+        move = MoveBy::create(kSwapTime, Vec2((newColumn - column) * size.width, 0.f));
+    }
+    row = newRow;
+    column = newColumn;
+    if (!move) return;
+    if (delayed) {
+        runAction(Sequence::create(DelayTime::create(kSwapTime), move));
+    } else {
+        runAction(move);
+    }
+}
+
+void Candy::down() {
+    row -= offsetRow;
+    if (offsetRow > 0) {
+        const float h = getContentSize().height;
+        runAction(Sequence::create(
+            DelayTime::create(kFallDelay), Show::create(),
+            MoveBy::create(offsetRow * kFallTimePerRow, Vec2(0.f, -offsetRow * h)),
+            JumpBy::create(kBigBounceTime, Vec2(), 15.f, 1),
+            JumpBy::create(kSmallBounceTime, Vec2(), 7.f, 1)));
+    }
+    offsetRow = 0;
+}
+
+void Candy::doEliminateAction() {
+    if (isMarker(candyType)) return;
+    Node* boardNode = getParent();
+    if (!boardNode) return;
+    Sprite* effect = Sprite::createWithSpriteFrameName("candy_effect1.png");
+    Animation* burst = frameAnimation("candy_effect%d.png", kClearFrames, kClearFrameTime);
+    if (!effect || !burst) return;   // the atlas is missing: the engine logged it
+    effect->setPosition(getPosition());
+    boardNode->addChild(effect, kPieceZ);
+    effect->runAction(Sequence::create(
+        Animate::create(burst),
+        // The piece is gone by the time the burst ends: the call-back must not need it.
+        CallFuncN::create([](Node* node) { removeEffect(node); })));
+}
+
+void Candy::doCollectCakeAction() {
+    runAction(ScaleTo::create(kCakeCollectTime, 0.f));
+}
+
+void Candy::doRegenerateAction(bool loopAfter) {
+    runAction(Sequence::create(
+        Spawn::create(ScaleTo::create(kRegenerateHalfTime, 0.f),
+                      RotateBy::create(kRegenerateHalfTime, 720.f)),
+        CallFunc::create([this, loopAfter] { regenerate(loopAfter); })));
+}
+
+void Candy::regenerate(bool loopAfter) {
+    candyType = int(lrand48() % kCandyKinds) + kCandyMin;
+    setImageForType();
+    FiniteTimeAction* grow = Spawn::create(ScaleTo::create(kRegenerateHalfTime, 1.f),
+                                           RotateBy::create(kRegenerateHalfTime, 720.f));
+    if (!loopAfter) {
+        runAction(grow);
+        return;
+    }
+    runAction(Sequence::create(grow, CallFunc::create([this] {
+        Node* boardNode = getParent();
+        auto* screen = boardNode ? dynamic_cast<PlayGameLayer*>(boardNode->getParent()) : nullptr;
+        if (screen) screen->loopCheck();
+    })));
+}
+
+void Candy::removeAnimationCallBack(Node* node, int number) {
+    removeEffect(node);
+}

@@ -1,0 +1,997 @@
+#include "PlayGameLayer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "AudioTools.h"
+#include "BoardOutline.h"
+#include "BoardRules.h"
+#include "Candy.h"
+#include "GameResultScene.h"
+#include "GameScale.h"
+#include "HostBridge.h"
+#include "MapGrid.h"
+#include "PauseScene.h"
+#include "StageScene.h"
+
+using namespace engine;
+using namespace board;
+
+namespace {
+
+const char* const kHintKey = "startPrompts";
+const char* const kResultKey = "showResult";
+const char* const kPageName = "PlayGamePage";
+
+std::vector<PlayGameLayer*>& liveScreens() {
+    static std::vector<PlayGameLayer*> screens;
+    return screens;
+}
+
+std::function<void(PlayGameLayer&)>& passObserver() {
+    static std::function<void(PlayGameLayer&)> observer;
+    return observer;
+}
+
+std::string formatted(const char* format, int a) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, a);
+    return text;
+}
+
+std::string levelName(int world, int level) {
+    char text[64];
+    std::snprintf(text, sizeof text, "level-%d-%d", world, level);
+    return text;
+}
+
+// An image, or an empty sprite when it is missing (the engine logs the name), so the
+// panels placed in it still exist.
+Sprite* imageOrEmpty(const std::string& file) {
+    Sprite* sprite = Sprite::create(file);
+    return sprite ? sprite : Sprite::create();
+}
+
+Vec2 at(const Node* node, float fx, float fy) {
+    return Vec2(node->getContentSize().width * fx, node->getContentSize().height * fy);
+}
+
+bool neighbours(int r1, int c1, int r2, int c2) {
+    return std::abs(r1 - r2) + std::abs(c1 - c2) == 1;
+}
+
+void playEffect(const char* file) {
+    AudioTools::getInstance()->playerEffectMusic(file, 0);
+}
+
+void removeEffect(Node* node) {
+    node->removeFromParentAndCleanup(true);
+}
+
+// The rows of a column still waiting for a piece, lowest first.
+class HoleQueue {
+public:
+    void push(int row) { rows_[end_++] = row; }
+    int pop() { return rows_[begin_++]; }
+    bool empty() const { return begin_ == end_; }
+    void clear() { begin_ = end_ = 0; }
+
+private:
+    int rows_[kRows * 2] = {};   // every row enters at most once per donut stretch
+    int begin_ = 0, end_ = 0;
+};
+
+}  // namespace
+
+PlayGameLayer::BoardSetup::BoardSetup() {
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            cells[r][c] = kCellPlain;
+            candies[r][c] = 0;
+            keys[r][c] = false;
+        }
+    }
+}
+
+// ------------------------------------------------------------------ life cycle
+
+PlayGameLayer::PlayGameLayer() {
+    liveScreens().push_back(this);
+
+    keyListener = EventListenerKeyboard::create();
+    keyListener->onKeyReleased = [this](KeyCode code, Event* event) { onKeyReleased(code, event); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener.get(), this);
+
+    touchListener = EventListenerTouchOneByOne::create();
+    touchListener->setSwallowTouches(true);
+    touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+    touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener.get(), this);
+    touchListenerRegistered = true;
+}
+
+PlayGameLayer::~PlayGameLayer() {
+    getEventDispatcher()->removeEventListener(keyListener.get());
+    removeTouchListener();
+    auto& screens = liveScreens();
+    screens.erase(std::remove(screens.begin(), screens.end(), this), screens.end());
+}
+
+PlayGameLayer* PlayGameLayer::current() {
+    return liveScreens().empty() ? nullptr : liveScreens().back();
+}
+
+void PlayGameLayer::setClearingPassObserver(std::function<void(PlayGameLayer&)> observer) {
+    passObserver() = std::move(observer);
+}
+
+PlayGameLayer* PlayGameLayer::createLayer(int world, int level, const BoardSetup* boardSetup) {
+    auto* layer = new PlayGameLayer();
+    layer->setup = boardSetup;
+    const bool ok = layer->init(world, level);
+    layer->setup = nullptr;
+    if (!ok) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+Scene* PlayGameLayer::createScene(int world, int level) {
+    Scene* scene = Scene::create();
+    if (PlayGameLayer* layer = createLayer(world, level, nullptr)) scene->addChild(layer);
+    return scene;
+}
+
+PlayGameLayer* PlayGameLayer::createForTest(int world, int level, const BoardSetup& boardSetup) {
+    return createLayer(world, level, &boardSetup);
+}
+
+void PlayGameLayer::removeTouchListener() {
+    if (!touchListenerRegistered) return;
+    touchListenerRegistered = false;
+    getEventDispatcher()->removeEventListener(touchListener.get());
+}
+
+void PlayGameLayer::onEnter() {
+    Layer::onEnter();
+    // A level that ended while it was being built shows its result once it is on screen.
+    if (isGameOver && !resultShown) {
+        scheduleOnce([this](float) { showResult(); }, 0.f, kResultKey);
+    }
+}
+
+// ------------------------------------------------------------------ set-up
+
+bool PlayGameLayer::init(int world_, int level_) {
+    world = world_;
+    level = level_;
+    if (!Layer::init()) return false;
+
+    const Size win = Director::getInstance()->getWinSize();
+    const float W = win.width, H = win.height;
+    const float scale = getScaleWH();
+
+    Sprite* background = imageOrEmpty("game/bg.jpg");
+    background->setPosition(W / 2, H / 2);
+    addChild(background);
+
+    Sprite* topBar = imageOrEmpty("game/top_bg.png");
+    topBar->setPosition(W / 2, H - topBar->getContentSize().height / 2);
+    topBar->setScale(scale);
+    addChild(topBar);
+
+    Sprite* scorePanel = imageOrEmpty("game/score_bg.png");
+    scorePanel->setPosition(at(topBar, 0.81f, 0.722f));
+    topBar->addChild(scorePanel);
+    scoreLabel = Label::createWithBMFont("game/step_num.fnt", formatted("%d", score),
+                                         TextHAlignment::LEFT, 0);
+    if (scoreLabel) {
+        scoreLabel->setPosition(at(scorePanel, 0.5f, 0.4f));
+        scorePanel->addChild(scoreLabel);
+    }
+
+    Sprite* movesPanel = imageOrEmpty("game/step_bg.png");
+    movesPanel->setPosition(at(topBar, 0.81f, 0.24f));
+    topBar->addChild(movesPanel);
+    moves = readMoves();
+    movesLabel = Label::createWithBMFont("game/step_num.fnt", formatted("%d", moves),
+                                         TextHAlignment::LEFT, 0);
+    if (movesLabel) {
+        movesLabel->setPosition(at(movesPanel, 0.7f, 0.7f));
+        movesPanel->addChild(movesLabel);
+    }
+
+    Sprite* goalPanel = imageOrEmpty("game/target_bg.png");
+    goalPanel->setPosition(at(topBar, 0.19f, 0.5f));
+    topBar->addChild(goalPanel);
+    initTarget(goalPanel);
+
+    Node* title = Node::create();
+    title->setContentSize(Size(200.f, 48.f));
+    title->setAnchorPoint(Vec2(0.5f, 0.5f));
+    title->setPosition(0.5f * W, 0.1f * H);
+    addChild(title);
+    Sprite* titleImage = imageOrEmpty("game/level_title.png");
+    titleImage->setPosition(at(title, 0.24f, 0.5f));
+    title->addChild(titleImage);
+    char levelText[32];
+    std::snprintf(levelText, sizeof levelText, "%d-%d", world, level);
+    if (Label* levelLabel = Label::createWithBMFont("game/level_num.fnt", levelText,
+                                                    TextHAlignment::LEFT, 0)) {
+        levelLabel->setPosition(at(title, 0.81f, 0.5f));
+        title->addChild(levelLabel);
+    }
+
+    if (Button* pause = Button::create("game/pause.png")) {
+        pause->setPosition(0.86f * W, 0.1f * H);
+        pause->setTouchEnabled(true);
+        pause->addTouchEventListener(
+            [this](Ref* sender, Widget::TouchEventType type) { menuPauseCallback(sender, type); });
+        addChild(pause);
+    }
+
+    srand48(long(Clock::nowSeconds()));
+    initMap();
+    loopCheck();
+    schedule([this](float dt) { startPrompts(dt); }, kHintInterval, kHintKey);
+    startLevel();
+    onPageStart();
+    return true;
+}
+
+void PlayGameLayer::readTileMap(TileMap map) const {
+    if (setup) {
+        std::memcpy(map, setup->cells, sizeof(TileMap));
+    } else {
+        getTileMap(world, level, map);
+    }
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            if (map[r][c] < kCellHole || map[r][c] > kCellTypeMax) {
+                log("PlayGameLayer: level %d-%d cell (%d,%d) has code %d, not 0-5; it is a hole",
+                    world, level, r, c, map[r][c]);
+                map[r][c] = kCellHole;
+            }
+        }
+    }
+}
+
+int PlayGameLayer::readMoves() const {
+    if (setup && !setup->useLevelGoals) return setup->moves;
+    return ::getMoves(world, level);
+}
+
+void PlayGameLayer::readTargets(std::vector<GoalRecord>& candyGoals,
+                                std::vector<GoalRecord>& mapGoals,
+                                std::vector<GoalRecord>& keyGoals) const {
+    if (setup && !setup->useLevelGoals) {
+        candyGoals = setup->candyGoals;
+        mapGoals = setup->mapGoals;
+        keyGoals = setup->keyGoals;
+        return;
+    }
+    getTarget(world, level, candyGoals, mapGoals, keyGoals);
+}
+
+void PlayGameLayer::initMap() {
+    createMapGrid();
+    createCandy();
+    moves = readMoves();
+}
+
+Node* PlayGameLayer::getBoardNode() const {
+    return getChildByTag(kBoardTag);
+}
+
+void PlayGameLayer::createMapGrid() {
+    const Size win = Director::getInstance()->getWinSize();
+    Node* boardNode = Node::create();
+    boardNode->setContentSize(Size(kColumns * kCellSize, kRows * kCellSize));
+    boardNode->setAnchorPoint(Vec2(0.5f, 0.5f));
+    boardNode->setScale(getScaleWH());
+    boardNode->setPosition(win.width / 2, win.height / 2 - 0.03f * win.height);
+    addChild(boardNode, 1, kBoardTag);
+
+    TileMap map;
+    readTileMap(map);
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            const int v = map[r][c];
+            const int outline = getOuterBorderType(r, c, v, map);
+            bool leftTop = false, rightTop = false, rightBottom = false, leftBottom = false;
+            getInnerBorder(r, c, v, map, leftTop, rightTop, rightBottom, leftBottom);
+            MapGrid* cell = MapGrid::create(r, c, v, outline);
+            grids[r][c] = cell;
+            cell->setInnerBorder(leftTop, rightTop, rightBottom, leftBottom);
+            cell->initBorder();
+            cell->setPosition(cell->getGridPosition());
+            boardNode->addChild(cell, kCellZ);
+        }
+    }
+}
+
+void PlayGameLayer::createCandy() {
+    Node* boardNode = getBoardNode();
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = kColumns - 1; c >= 0; --c) {
+            const int cellType = grids[r][c]->getType();
+            int type;
+            if (cellType == kCellHole) {
+                type = kHoleMarker;
+            } else if (cellType == kCellDonut) {
+                type = kDonutFiller;
+            } else if (setup && setup->candies[r][c] >= kCandyMin && setup->candies[r][c] <= kCakeMax) {
+                type = setup->candies[r][c];
+            } else {
+                type = int(lrand48() % kCandyKinds) + kCandyMin;
+            }
+            Candy* piece = Candy::RandomCandy(r, c, type, setup && setup->keys[r][c]);
+            candies[r][c] = piece;
+            piece->setPosition(piece->getCandyPosition());
+            boardNode->addChild(piece, kPieceZ);
+        }
+    }
+
+    // The first key and the first cake go to the topmost row with real candies.
+    std::vector<Candy*> keyCandidates;
+    for (int r = kRows - 1; r >= 0 && keyCandidates.empty(); --r) {
+        for (int c = 0; c < kColumns; ++c) {
+            if (isOrdinaryCandy(candies[r][c]->getCandyType())) keyCandidates.push_back(candies[r][c]);
+        }
+    }
+    randomKey(keyCandidates);
+
+    std::vector<Candy*> cakeCandidates;
+    for (int r = kRows - 1; r >= 0 && cakeCandidates.empty(); --r) {
+        for (int c = 0; c < kColumns; ++c) {
+            Candy* piece = candies[r][c];
+            if (isOrdinaryCandy(piece->getCandyType()) && !piece->isKey()) cakeCandidates.push_back(piece);
+        }
+    }
+    randomCake(cakeCandidates);
+}
+
+void PlayGameLayer::randomKey(std::vector<Candy*> candidates) {
+    if (keyTargets.empty() || hasKey() || candidates.empty()) return;
+    if (keyTargets[0]->isCollectSuccess()) return;
+    candidates[size_t(lrand48()) % candidates.size()]->setKey();
+}
+
+bool PlayGameLayer::hasKey() {
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c)
+            if (candies[r][c]->isKey()) return true;
+    return false;
+}
+
+void PlayGameLayer::randomCake(std::vector<Candy*> candidates) {
+    // Draws again while the drawn candidate carries a key. A refill can hand over a single
+    // new piece that just got the key; then no cake is placed rather than drawing forever.
+    const int kMaxDraws = 1000;
+    for (int draw = 0; draw < kMaxDraws; ++draw) {
+        if (candidates.empty()) return;
+        std::vector<Candy*> openCakeGoals;
+        for (const RefPtr<Candy>& goal : candyTargets) {
+            if (isCake(goal->getCandyType()) && !goal->isCollectSuccess()) openCakeGoals.push_back(goal.get());
+        }
+        if (hasCake() || openCakeGoals.empty()) return;
+        const bool anyWithoutKey = std::any_of(candidates.begin(), candidates.end(),
+                                               [](Candy* c) { return !c->isKey(); });
+        if (!anyWithoutKey) return;
+        const size_t i = size_t(lrand48()) % candidates.size();
+        const size_t j = size_t(lrand48()) % openCakeGoals.size();
+        if (candidates[i]->isKey()) continue;
+        candidates[i]->setCandyType(openCakeGoals[j]->getCandyType());
+        return;
+    }
+    log("PlayGameLayer: no cake placed after %d draws", kMaxDraws);
+}
+
+bool PlayGameLayer::hasCake() {
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c)
+            if (isCake(candies[r][c]->getCandyType())) return true;
+    return false;
+}
+
+// ------------------------------------------------------------------ touches
+
+bool PlayGameLayer::touchedCell(Touch* touch, int& row, int& column) const {
+    const Vec2 point = getBoardNode()->convertTouchToNodeSpace(touch);
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            if (candies[r][c]->getBoundingBox().containsPoint(point)) {
+                row = r;
+                column = c;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool PlayGameLayer::onTouchBegan(Touch* touch, Event* event) {
+    if (touchId != -1) return false;   // a second finger does nothing
+    int r = 0, c = 0;
+    if (!touchedCell(touch, r, c)) return false;
+    touchId = touch->getID();
+    Candy* piece = candies[r][c];
+    const bool selectable = !isMarker(piece->getCandyType());
+    if (selectedCandy && selectedCandy != piece && selectable) {
+        const int sr = selectedCandy->getRow(), sc = selectedCandy->getColumn();
+        if (neighbours(sr, sc, r, c)) {
+            trySwap(sr, sc, r, c);
+        } else {
+            selectedCandy->uncheck();
+            piece->select();
+            selectedCandy = piece;
+        }
+    } else if (!selectedCandy && selectable) {
+        piece->select();
+        selectedCandy = piece;
+    }
+    return true;
+}
+
+void PlayGameLayer::onTouchMoved(Touch* touch, Event* event) {
+    const Vec2 point = getBoardNode()->convertTouchToNodeSpace(touch);
+    // No early stop: after a swap nothing is selected, so the rest of the scan does nothing.
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            Candy* piece = candies[r][c];
+            if (!piece->getBoundingBox().containsPoint(point)) continue;
+            if (selectedCandy && selectedCandy != piece && !isMarker(piece->getCandyType()) &&
+                neighbours(selectedCandy->getRow(), selectedCandy->getColumn(), r, c)) {
+                trySwap(selectedCandy->getRow(), selectedCandy->getColumn(), r, c);
+            }
+        }
+    }
+}
+
+void PlayGameLayer::onTouchEnded(Touch* touch, Event* event) {
+    touchId = -1;
+}
+
+void PlayGameLayer::onTouchCancelled(Touch* touch, Event* event) {
+    // A touch the system takes away ends like a lifted finger, or the board would never
+    // take a touch again.
+    touchId = -1;
+}
+
+void PlayGameLayer::trySwap(int sr, int sc, int r, int c) {
+    selectedCandy->uncheck();
+    stopPrompts();
+    exchange(sr, sc, r, c, false);
+    if (check()) {
+        decreaseMoves();
+        // The clearing pass waits for the swap move to end.
+        runAction(Sequence::create(DelayTime::create(kSwapTime),
+                                   CallFunc::create([this] { doEliminateAction(); })));
+    } else {
+        exchange(sr, sc, r, c, true);
+    }
+    selectedCandy = nullptr;
+}
+
+void PlayGameLayer::exchange(int row1, int column1, int row2, int column2, bool delayed) {
+    candies[row1][column1]->exchange(row2, column2, delayed);
+    candies[row2][column2]->exchange(row1, column1, delayed);
+    std::swap(candies[row1][column1], candies[row2][column2]);
+}
+
+// ------------------------------------------------------------------ match detection
+
+void PlayGameLayer::candyTypes(int out[kRows][kColumns]) const {
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) out[r][c] = candies[r][c]->getCandyType();
+}
+
+void PlayGameLayer::cellTypes(TileMap out) const {
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) out[r][c] = grids[r][c]->getType();
+}
+
+void PlayGameLayer::readMarks(ActionMarks pieceMarks, ActionMarks cellMarks) const {
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            pieceMarks[r][c] = candies[r][c]->getActionType();
+            cellMarks[r][c] = grids[r][c]->getActionType();
+        }
+    }
+}
+
+void PlayGameLayer::writeMarks(const ActionMarks pieceMarks, const ActionMarks cellMarks) {
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            if (candies[r][c]->getActionType() != pieceMarks[r][c]) candies[r][c]->setActionType(pieceMarks[r][c]);
+            grids[r][c]->setActionType(cellMarks[r][c]);
+        }
+    }
+}
+
+bool PlayGameLayer::check() {
+    CandyTypes types;
+    ActionMarks pieceMarks, cellMarks;
+    candyTypes(types);
+    readMarks(pieceMarks, cellMarks);
+    const bool found = findLines(types, pieceMarks, cellMarks);
+    if (found) writeMarks(pieceMarks, cellMarks);
+    return found;
+}
+
+bool PlayGameLayer::checkHVLightning(int row, int column) {
+    CandyTypes types;
+    candyTypes(types);
+    return board::checkHVLightning(types, row, column);
+}
+
+// ------------------------------------------------------------------ the clearing pass
+
+void PlayGameLayer::doPropsAction() {
+    CandyTypes types;
+    ActionMarks pieceMarks, cellMarks;
+    candyTypes(types);
+    readMarks(pieceMarks, cellMarks);
+    LightningList effects;
+    spreadBlasts(types, pieceMarks, cellMarks, &effects);
+    writeMarks(pieceMarks, cellMarks);
+    for (int i = 0; i < effects.count; ++i) {
+        playLightningAction(candies[effects.items[i].row][effects.items[i].column], effects.items[i].code);
+    }
+}
+
+void PlayGameLayer::playLightningAction(Candy* candy, int code) {
+    log("playLightningAction row:%d,column:%d,action:%d", candy->getRow(), candy->getColumn(), code);
+    playEffect("music/lightning.mp3");
+    Node* boardNode = getBoardNode();
+    Sprite* lightning = Sprite::createWithSpriteFrameName("lightning_effect1.png");
+    if (!lightning) return;
+    std::vector<SpriteFrame*> frames;
+    for (int i = 1; i <= kLightningFrames; ++i) {
+        SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(
+            formatted("lightning_effect%d.png", i));
+        if (frame) frames.push_back(frame);
+    }
+    if (code == kActionRowBlast) {
+        lightning->setPosition(boardNode->getContentSize().width / 2, candy->getPositionY());
+        lightning->setRotation(90.f);
+    } else {
+        lightning->setPosition(candy->getPositionX(), boardNode->getContentSize().height / 2);
+    }
+    boardNode->addChild(lightning, kLightningZ);
+    lightning->runAction(Sequence::create(
+        Animate::create(Animation::createWithSpriteFrames(frames, kLightningFrameTime)),
+        CallFuncN::create([](Node* node) { removeEffect(node); })));
+}
+
+void PlayGameLayer::doEliminateDonuts(int row, int column) {
+    const int around[4][2] = {{row - 1, column}, {row + 1, column}, {row, column - 1}, {row, column + 1}};
+    for (const auto& cell : around) {
+        if (!onBoard(cell[0], cell[1])) continue;
+        MapGrid* grid = grids[cell[0]][cell[1]];
+        if (grid->getType() == kCellDonut) {
+            grid->doBackgroundAction();   // a plain cell at once, so it counts only once
+            collectMap(kCellDonut);
+        }
+    }
+}
+
+void PlayGameLayer::removeAnimationCallBack(Node* node, int number) {
+    removeEffect(node);
+}
+
+void PlayGameLayer::doEliminateAction() {
+    log("doEliminateAction");
+    doPropsAction();
+
+    bool cleared = false;
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            Candy* piece = candies[r][c];
+            const int action = piece->getActionType();
+            if (action >= kActionClear && action <= kActionKindBlast) {
+                piece->doEliminateAction();
+                if (piece->isKey()) {
+                    collectKey();   // a key counts instead of its candy
+                } else {
+                    collectCandy(piece->getCandyType());
+                }
+                cleared = true;
+            }
+            MapGrid* grid = grids[r][c];
+            if (grid->getActionType() == kActionClear) {
+                doEliminateDonuts(r, c);
+                if (grid->getType() != kCellHole && grid->getType() != kCellPlain) {
+                    grid->doBackgroundAction();
+                    collectMap(kCellLayerMin);
+                }
+                grid->setActionType(kActionNone);
+            }
+        }
+    }
+    if (cleared) playEffect("music/clear.mp3");
+
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            const int action = candies[r][c]->getActionType();
+            if (action == kActionClear) {
+                increaseScore(kScoreClear);
+            } else if (action >= kActionRowBlast && action <= kActionCrossBlast) {
+                increaseScore(kScoreBlast);
+            } else if (action == kActionKindBlast) {
+                increaseScore(kScoreKindBlast);
+            }
+        }
+    }
+
+    int longestDrop = 0;
+    std::vector<Candy*> newPieces;
+    for (int c = 0; c < kColumns; ++c) gravityAndRefill(c, longestDrop, newPieces);
+
+    if (lrand48() % 2 == 0) randomKey(newPieces);
+    if (lrand48() % 2 == 0) randomCake(newPieces);
+
+    // The next step may come while pieces still fall: it reads the model, not the picture.
+    runAction(Sequence::create(DelayTime::create(longestDrop * kLoopDelayPerRow + kLoopDelayBase),
+                               CallFunc::create([this] { loopCheck(); })));
+    if (passObserver()) passObserver()(*this);
+}
+
+void PlayGameLayer::gravityAndRefill(int c, int& longestDrop, std::vector<Candy*>& newPieces) {
+    Node* boardNode = getBoardNode();
+    HoleQueue holes;
+    int holeCount = 0;
+    for (int k = 0; k < kRows; ++k) {
+        if (grids[k][c]->getType() == kCellDonut) {
+            // A donut blocks the column: what emptied below it stays blank until it goes.
+            while (!holes.empty()) {
+                const int row = holes.pop();
+                Candy* filler = Candy::RandomCandy(row, c, kDonutFiller, false);
+                candies[row][c] = filler;
+                filler->setPosition(filler->getCandyPosition());
+                boardNode->addChild(filler);
+            }
+            holes.clear();
+            holeCount = 0;
+            continue;
+        }
+        Candy* piece = candies[k][c];
+        const int action = piece->getActionType();
+        if ((action >= kActionClear && action <= kActionCake) || piece->getCandyType() == kDonutFiller) {
+            if (piece == selectedCandy) selectedCandy = nullptr;
+            cakesBeingCollected.erase(
+                std::remove(cakesBeingCollected.begin(), cakesBeingCollected.end(), piece),
+                cakesBeingCollected.end());
+            boardNode->removeChild(piece, true);
+            holes.push(k);
+            ++holeCount;
+        } else if (piece->getCandyType() != kHoleMarker && holeCount > 0) {
+            // Hole markers never move, so a piece above one falls past it.
+            const int v = holes.pop();
+            piece->setOffsetRow(k - v);
+            piece->down();
+            candies[v][c] = piece;
+            holes.push(k);
+        }
+    }
+    longestDrop = std::max(longestDrop, holeCount);
+    for (int n = 0; n < holeCount; ++n) {
+        const int v = holes.pop();
+        const int cellType = grids[v][c]->getType();
+        const int type = cellType == kCellHole    ? kHoleMarker
+                         : cellType == kCellDonut ? kDonutFiller
+                                                  : int(lrand48() % kCandyKinds) + kCandyMin;
+        // The n-th new piece starts n + 1 rows above the top row, hidden until it falls.
+        Candy* piece = Candy::RandomCandy(n + kRows, c, type, false);
+        piece->setVisible(false);
+        piece->setOffsetRow(n + kRows - v);
+        piece->down();
+        candies[v][c] = piece;
+        piece->setPosition(piece->getCandyPosition());
+        boardNode->addChild(piece, kPieceZ);
+        newPieces.push_back(piece);
+    }
+}
+
+// ------------------------------------------------------------------ goals, moves, score
+
+void PlayGameLayer::initTarget(Node* panel) {
+    std::vector<GoalRecord> candyGoals, mapGoals, keyGoals;
+    readTargets(candyGoals, mapGoals, keyGoals);
+    auto value = [](const GoalRecord& goal, const char* key) {
+        auto it = goal.find(key);
+        return it == goal.end() ? 0 : it->second;
+    };
+    int index = 0;
+    auto place = [&](Node* icon) {
+        const float x = panel->getContentSize().width * (index % 2 == 0 ? 0.25f : 0.68f);
+        const float y = panel->getContentSize().height * (index < 2 ? 0.65f : 0.37f);
+        icon->setPosition(x, y);
+        icon->setScale(0.85f);
+        panel->addChild(icon);
+        ++index;
+    };
+    for (const GoalRecord& goal : candyGoals) {
+        if (Candy* icon = Candy::createCollectCandy(value(goal, "candy_type"), value(goal, "collects"))) {
+            place(icon);
+            candyTargets.emplace_back(icon);
+        }
+    }
+    for (const GoalRecord& goal : mapGoals) {
+        if (MapGrid* icon = MapGrid::createCollectMap(value(goal, "map_type"), value(goal, "collects"))) {
+            place(icon);
+            mapTargets.emplace_back(icon);
+        }
+    }
+    for (const GoalRecord& goal : keyGoals) {
+        if (Candy* icon = Candy::createCollectKey(value(goal, "collects"))) {
+            place(icon);
+            keyTargets.emplace_back(icon);
+        }
+    }
+}
+
+void PlayGameLayer::collectCandy(int type) {
+    for (const RefPtr<Candy>& icon : candyTargets)
+        if (icon->getCandyType() == type) icon->collecting();
+}
+
+void PlayGameLayer::collectMap(int type) {
+    for (const RefPtr<MapGrid>& icon : mapTargets)
+        if (icon->getType() == type) icon->collecting();
+}
+
+void PlayGameLayer::collectKey() {
+    for (const RefPtr<Candy>& icon : keyTargets) icon->collecting();
+}
+
+bool PlayGameLayer::checkGoalsCompleted() {
+    for (const RefPtr<Candy>& icon : candyTargets)
+        if (!icon->isCollectSuccess()) return false;
+    for (const RefPtr<MapGrid>& icon : mapTargets)
+        if (!icon->isCollectSuccess()) return false;
+    for (const RefPtr<Candy>& icon : keyTargets)
+        if (!icon->isCollectSuccess()) return false;
+    return true;
+}
+
+bool PlayGameLayer::checkCake() {
+    for (int c = 0; c < kColumns; ++c) {
+        bool onlyHolesBelow = true;
+        for (int r = 0; r < kRows; ++r) {
+            Candy* piece = candies[r][c];
+            // A cake already on its way out waits for its pass; it is not counted twice.
+            if (onlyHolesBelow && isCake(piece->getCandyType()) && piece->getActionType() != kActionCake) {
+                piece->setActionType(kActionCake);
+                return true;
+            }
+            if (piece->getCandyType() != kHoleMarker) onlyHolesBelow = false;
+        }
+    }
+    return false;
+}
+
+void PlayGameLayer::collectCake() {
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            Candy* piece = candies[r][c];
+            if (piece->getActionType() != kActionCake) continue;
+            if (std::find(cakesBeingCollected.begin(), cakesBeingCollected.end(), piece) !=
+                cakesBeingCollected.end()) {
+                continue;
+            }
+            cakesBeingCollected.push_back(piece);
+            piece->doCollectCakeAction();
+            collectCandy(piece->getCandyType());
+            runAction(Sequence::create(DelayTime::create(kCakeCollectTime),
+                                       CallFunc::create([this] { doEliminateAction(); })));
+        }
+    }
+}
+
+void PlayGameLayer::showLabel(Label* label, int value) {
+    if (label) label->setString(formatted("%d", value));
+}
+
+void PlayGameLayer::decreaseMoves() {
+    --moves;
+    showLabel(movesLabel, moves);
+    if (moves == 0) {
+        // No more swaps, also none during the last cascade.
+        removeTouchListener();
+        touchId = -1;
+    }
+}
+
+void PlayGameLayer::increaseScore(int points) {
+    score += points;
+    showLabel(scoreLabel, score);
+}
+
+void PlayGameLayer::gameOver(bool win) {
+    onPageEnd();
+    removeTouchListener();
+    isGameOver = true;
+    won = win;
+    if (win) {
+        finishLevel();
+        playEffect("music/win.mp3");
+    } else {
+        failLevel();
+        playEffect("music/fail.mp3");
+    }
+    resultScore = score;
+    resultMoves = moves;
+    // While the screen is still being built, the scene that shows it has not been asked
+    // for yet; replacing it now would be overridden, so the result waits for onEnter.
+    if (isRunning()) showResult();
+}
+
+void PlayGameLayer::showResult() {
+    if (resultShown) return;
+    resultShown = true;
+    Scene* result = GameResultScene::createScene(won, world, level, resultScore, resultMoves);
+    Director::getInstance()->replaceScene(TransitionFade::create(kSceneFadeTime, result));
+}
+
+void PlayGameLayer::startLevel() {
+    sendToHost("startLevel", {{"level", levelName(world, level)}});
+}
+
+void PlayGameLayer::finishLevel() {
+    sendToHost("finishLevel", {{"level", levelName(world, level)}});
+}
+
+void PlayGameLayer::failLevel() {
+    sendToHost("failLevel", {{"level", levelName(world, level)}});
+}
+
+void PlayGameLayer::onPageStart() {
+    sendToHost("onPageStart", {{"page", kPageName}});
+}
+
+void PlayGameLayer::onPageEnd() {
+    sendToHost("onPageEnd", {{"page", kPageName}});
+}
+
+void PlayGameLayer::onKeyReleased(KeyCode code, Event* event) {
+    if (code != KeyCode::KEY_BACK) return;
+    // The level is simply left: nothing is recorded.
+    onPageEnd();
+    playEffect("music/click.mp3");
+    Director::getInstance()->replaceScene(TransitionFade::create(kSceneFadeTime, StageScene::createScene(world)));
+}
+
+void PlayGameLayer::menuPauseCallback(Ref* sender, Widget::TouchEventType eventType) {
+    if (eventType != Widget::TouchEventType::ENDED) return;
+    onPageEnd();
+    playEffect("music/click.mp3");
+    const Size win = Director::getInstance()->getWinSize();
+    RenderTexture* snapshot = RenderTexture::create(int(win.width), int(win.height));
+    snapshot->capture(this);
+    Director::getInstance()->pushScene(PauseScene::createScene(snapshot, world, level));
+}
+
+// ------------------------------------------------------------------ turn loop
+
+void PlayGameLayer::loopCheck() {
+    if (checkGoalsCompleted()) {
+        if (!isGameOver) gameOver(true);
+    } else if (moves == 0 && !check()) {
+        if (!isGameOver) gameOver(false);
+    }
+    // The board keeps playing its last steps while the result page fades in.
+    if (checkCake()) {
+        collectCake();
+        return;
+    }
+    if (check()) {
+        doEliminateAction();
+        return;
+    }
+    if (!isGameSolvable()) regenerateCandy();
+}
+
+void PlayGameLayer::regenerateCandy() {
+    bool first = true;
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = kColumns - 1; c >= 0; --c) {
+            Candy* piece = candies[r][c];
+            if (!isOrdinaryCandy(piece->getCandyType())) continue;
+            // All spins end together; the first one runs the turn loop afterwards.
+            piece->doRegenerateAction(first);
+            first = false;
+        }
+    }
+}
+
+bool PlayGameLayer::isGameSolvable() {
+    return automaticallyTip(false);
+}
+
+bool PlayGameLayer::automaticallyTip(bool show) {
+    CandyTypes types;
+    TileMap cells;
+    candyTypes(types);
+    cellTypes(cells);
+    Move move;
+    if (!findFirstMove(types, cells, move)) return false;
+    if (show) {
+        candies[move.moverRow][move.moverColumn]->doPrompts();
+        candies[move.targetRow][move.targetColumn]->doPrompts();
+    }
+    return true;
+}
+
+void PlayGameLayer::startPrompts(float dt) {
+    automaticallyTip(true);
+    unschedule(kHintKey);
+}
+
+void PlayGameLayer::stopPrompts() {
+    unschedule(kHintKey);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) candies[r][c]->stopPrompts();
+    schedule([this](float dt) { startPrompts(dt); }, kHintInterval, kHintKey);
+}
+
+bool PlayGameLayer::isHintScheduled() const {
+    return isScheduled(kHintKey);
+}
+
+// ------------------------------------------------------------------ checks for tools
+
+bool PlayGameLayer::isSettled() const {
+    if (getNumberOfRunningActions() > 0) return false;   // a delayed turn-loop step
+    const Node* boardNode = getBoardNode();
+    bool busy = false;
+    Director::getInstance()->getActionManager()->forEachAction([&](Action* action, Node* target) {
+        if (busy || dynamic_cast<RepeatForever*>(action)) return;
+        for (const Node* n = target; n; n = n->getParent()) {
+            if (n == boardNode) {
+                busy = true;
+                return;
+            }
+        }
+    });
+    return !busy;
+}
+
+std::string PlayGameLayer::checkInvariants() const {
+    const Node* boardNode = getBoardNode();
+    std::string problems;
+    auto report = [&](int r, int c, const char* what) {
+        char line[128];
+        std::snprintf(line, sizeof line, "(%d,%d): %s; ", r, c, what);
+        problems += line;
+    };
+    int keys = 0, cakes = 0;
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            const Candy* piece = candies[r][c];
+            const MapGrid* grid = grids[r][c];
+            if (!piece || !grid) {
+                report(r, c, "no piece or no cell");
+                continue;
+            }
+            if (piece->getParent() != boardNode) report(r, c, "piece is not on the board");
+            if (piece->getRow() != r || piece->getColumn() != c) report(r, c, "piece thinks it is elsewhere");
+            if (piece->getActionType() != kActionNone) report(r, c, "piece keeps a mark");
+            if (grid->getActionType() != kActionNone) report(r, c, "cell keeps a mark");
+            if (grid->getType() == kCellHole && piece->getCandyType() != kHoleMarker) report(r, c, "hole without hole marker");
+            if (grid->getType() != kCellHole && piece->getCandyType() == kHoleMarker) report(r, c, "hole marker off a hole");
+            if (grid->getType() == kCellDonut && piece->getCandyType() != kDonutFiller) report(r, c, "donut without filler");
+            if (piece->isKey()) ++keys;
+            if (isCake(piece->getCandyType())) ++cakes;
+        }
+    }
+    if (keys > 1) problems += "more than one key; ";
+    if (cakes > 1) problems += "more than one cake; ";
+    return problems;
+}

@@ -1,0 +1,182 @@
+#pragma once
+// The play screen and the controller of the board. The model (the two matrices, the goal
+// icons, moves and score) changes at once; pictures follow through actions, and each later
+// step of a turn is chained by a delay and a call-back on this layer. Input is never
+// locked during a cascade.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "BoardConstants.h"
+#include "LevelData.h"
+#include "engine/Engine.h"
+
+class Candy;
+class MapGrid;
+
+class PlayGameLayer : public engine::Layer {
+public:
+    static engine::Scene* createScene(int world, int level);
+
+    // A board laid out by a test or a tool instead of the level file and the first random
+    // deal. Everything after the lay-out runs the real code: key and cake placement, the
+    // first turn-loop step, the hint timer, the host messages.
+    struct BoardSetup {
+        TileMap cells;
+        // Candy types per cell; 0 draws a random candy as the first deal does. Holes
+        // always get hole markers and donut cells donut fillers.
+        int candies[board::kRows][board::kColumns];
+        bool keys[board::kRows][board::kColumns];   // pieces that start with a key
+        bool useLevelGoals = true;   // false: the goals and moves below
+        int moves = 20;
+        std::vector<GoalRecord> candyGoals, mapGoals, keyGoals;
+        BoardSetup();
+    };
+    static PlayGameLayer* createForTest(int world, int level, const BoardSetup& setup);
+
+    ~PlayGameLayer() override;
+
+    // Touch and key hooks (the listeners registered by the constructor call them).
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+    void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
+    void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+    void onTouchCancelled(engine::Touch* touch, engine::Event* event) override;
+    void onKeyReleased(engine::KeyCode code, engine::Event* event) override;
+    void onEnter() override;
+    // The set-up of one level; false when the engine's layer set-up fails.
+    virtual bool init(int world, int level);
+
+    // Swaps.
+    void exchange(int row1, int column1, int row2, int column2, bool delayed);
+
+    // Match detection.
+    bool check();
+    bool checkHVLightning(int row, int column);
+
+    // The clearing pass.
+    void doEliminateAction();
+    void doPropsAction();
+    void playLightningAction(Candy* candy, int code);
+    void doEliminateDonuts(int row, int column);
+    void removeAnimationCallBack(engine::Node* node, int number);
+
+    // Goals, moves and score.
+    void initTarget(engine::Node* panel);
+    void collectCandy(int type);
+    void collectMap(int type);
+    void collectKey();
+    bool checkGoalsCompleted();
+    bool checkCake();
+    void collectCake();
+    void decreaseMoves();
+    void increaseScore(int points);
+    void gameOver(bool win);
+    void startLevel();
+    void finishLevel();
+    void failLevel();
+    void onPageStart();
+    void onPageEnd();
+    void menuPauseCallback(engine::Ref* sender, engine::Widget::TouchEventType eventType);
+
+    // The turn loop, hints and reshuffle.
+    void loopCheck();
+    void regenerateCandy();
+    bool isGameSolvable();
+    bool automaticallyTip(bool show);
+    void startPrompts(float dt);
+    void stopPrompts();
+
+    // Level set-up.
+    void initMap();
+    void createMapGrid();
+    void createCandy();
+    void randomKey(std::vector<Candy*> candidates);
+    bool hasKey();
+    void randomCake(std::vector<Candy*> candidates);
+    bool hasCake();
+
+    // --- read access for the automation commands, the bot, tools and tests ---
+    Candy* candyAt(int row, int column) const { return candies[row][column]; }
+    MapGrid* gridAt(int row, int column) const { return grids[row][column]; }
+    void candyTypes(int out[board::kRows][board::kColumns]) const;
+    void cellTypes(TileMap out) const;
+    engine::Node* getBoardNode() const;
+    int getWorld() const { return world; }
+    int getLevel() const { return level; }
+    int getScore() const { return score; }
+    int getMoves() const { return moves; }
+    bool getIsGameOver() const { return isGameOver; }
+    int getTouchId() const { return touchId; }
+    Candy* getSelectedCandy() const { return selectedCandy; }
+    const std::vector<engine::RefPtr<Candy>>& getCandyTargets() const { return candyTargets; }
+    const std::vector<engine::RefPtr<MapGrid>>& getMapTargets() const { return mapTargets; }
+    const std::vector<engine::RefPtr<Candy>>& getKeyTargets() const { return keyTargets; }
+    engine::Label* getMovesLabel() const { return movesLabel; }
+    engine::Label* getScoreLabel() const { return scoreLabel; }
+    bool isHintScheduled() const;
+    // Whether the level was won (meaningful once getIsGameOver()).
+    bool wasWon() const { return won; }
+    // The score and moves left the result page was given.
+    int getResultScore() const { return resultScore; }
+    int getResultMoves() const { return resultMoves; }
+
+    // No turn-loop step is pending and no piece, cell or effect runs an action except the
+    // endless ones (selection pulse, hint wiggle).
+    bool isSettled() const;
+    // The board's invariants after a clearing pass: every cell holds a piece standing at
+    // its own row and column, no mark is left, holes hold hole markers and donut cells
+    // donut fillers, at most one key and one cake. Returns "" or what is wrong.
+    std::string checkInvariants() const;
+    // Called at the end of every clearing pass of every play screen (tests, the bot).
+    static void setClearingPassObserver(std::function<void(PlayGameLayer&)> observer);
+
+    // The play screen built last that still lives, or null.
+    static PlayGameLayer* current();
+
+protected:
+    PlayGameLayer();
+
+private:
+    static PlayGameLayer* createLayer(int world, int level, const BoardSetup* setup);
+    bool touchedCell(engine::Touch* touch, int& row, int& column) const;
+    void trySwap(int selectedRow, int selectedColumn, int row, int column);
+    void gravityAndRefill(int column, int& longestDrop, std::vector<Candy*>& newPieces);
+    void removeTouchListener();
+    void readTileMap(TileMap map) const;
+    int readMoves() const;
+    void readTargets(std::vector<GoalRecord>& candyGoals, std::vector<GoalRecord>& mapGoals,
+                     std::vector<GoalRecord>& keyGoals) const;
+    void showLabel(engine::Label* label, int value);
+    void readMarks(int pieceMarks[board::kRows][board::kColumns],
+                   int cellMarks[board::kRows][board::kColumns]) const;
+    void writeMarks(const int pieceMarks[board::kRows][board::kColumns],
+                    const int cellMarks[board::kRows][board::kColumns]);
+    void showResult();
+
+    // Fields of the screen, in the order the design gives them.
+    Candy* candies[board::kRows][board::kColumns] = {};
+    MapGrid* grids[board::kRows][board::kColumns] = {};
+    int world = 0;
+    int level = 0;
+    int score = 0;
+    int touchId = -1;
+    int moves = 0;
+    bool isGameOver = false;
+    Candy* selectedCandy = nullptr;
+    std::vector<engine::RefPtr<Candy>> candyTargets;
+    std::vector<engine::RefPtr<MapGrid>> mapTargets;
+    std::vector<engine::RefPtr<Candy>> keyTargets;
+    engine::Label* movesLabel = nullptr;
+    engine::Label* scoreLabel = nullptr;
+
+    engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener;
+    engine::RefPtr<engine::EventListenerKeyboard> keyListener;
+    bool touchListenerRegistered = false;
+    bool won = false;
+    bool resultShown = false;
+    int resultScore = 0;   // score and moves left when the level ended
+    int resultMoves = 0;
+    // Cakes whose collection has started and that wait for their clearing pass.
+    std::vector<Candy*> cakesBeingCollected;
+    const BoardSetup* setup = nullptr;   // during init only
+};

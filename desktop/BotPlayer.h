@@ -1,0 +1,63 @@
+#pragma once
+// The bot: plays the play screen through real touches at virtual time. Between moves it
+// waits until the board is settled; each move is a tap on one cell and a tap on its
+// neighbour, queued as frame-pixel touches like a player's.
+#include <string>
+
+#include "BoardRules.h"
+
+class PlayGameLayer;
+
+namespace bot {
+
+struct Swap {
+    int row1 = 0, column1 = 0;
+    int row2 = 0, column2 = 0;
+};
+
+// How well one swap serves the open goals, and how much it clears.
+struct SwapValue {
+    int goal = 0;      // goal candies, layers, donuts, the key, rows a wanted cake comes down
+    int cleared = 0;   // pieces the swap's lines and blasts clear
+    bool operator>(const SwapValue& o) const {
+        return goal != o.goal ? goal > o.goal : cleared > o.cleared;
+    }
+};
+
+// Values one swap on the screen's current board without touching it.
+SwapValue valueOf(const PlayGameLayer& screen, const Swap& swap);
+// The swap the bot makes: among every swap that makes a line, the best by SwapValue; ties
+// go to the one found first in the hint's search order, so with nothing better the bot
+// follows the hint. False when no swap makes a line.
+bool chooseSwap(const PlayGameLayer& screen, Swap& out);
+
+struct RunResult {
+    bool started = false;     // the level could be built
+    bool finished = false;    // the level was won or lost (not stuck or out of time)
+    bool won = false;
+    int stars = 0;
+    int score = 0;
+    int movesUsed = 0;
+    int movesLeft = 0;
+    int turns = 0;            // swaps the bot made
+    double virtualSeconds = 0.0;
+    std::string invariantFailure;   // the first broken invariant after a clearing pass
+};
+
+struct RunOptions {
+    bool checkInvariants = true;
+    double maxVirtualSeconds = 3600.0;   // a run that has not ended by then gives up
+};
+
+// Builds the level on a fresh play screen (the shared generator seeded from the engine
+// clock, as the game does), plays it to its end and returns what happened.
+RunResult playLevel(int world, int level, const RunOptions& options = RunOptions());
+
+// Advances virtual time until the screen is settled or the level is over, at most
+// `maxSeconds`; false when it timed out.
+bool waitUntilQuiet(double maxSeconds);
+
+// Queues a tap on the centre of board cell (row, column) and runs one frame.
+void tapCell(const PlayGameLayer& screen, int row, int column);
+
+}  // namespace bot
