@@ -308,12 +308,14 @@ void Label::layout() {
         if (maxLineWidth_ > 0 && cp != ' ' && pen + g->xadvance > maxLineWidth_ && !line.glyphs.empty()) {
             // Wrap: move the word after the last space (or just this glyph) to a new line.
             Line next;
-            if (lastSpace != SIZE_MAX && lastSpace + 1 < line.glyphs.size()) {
-                int shift = line.glyphs[lastSpace + 1].x;
-                for (size_t k = lastSpace + 1; k < line.glyphs.size(); ++k)
-                    next.glyphs.push_back({line.glyphs[k].glyph, line.glyphs[k].x - shift});
-                next.width = line.width - shift;
-                line.glyphs.resize(lastSpace);
+            if (lastSpace != SIZE_MAX) {
+                if (lastSpace + 1 < line.glyphs.size()) {
+                    int shift = line.glyphs[lastSpace + 1].x;
+                    for (size_t k = lastSpace + 1; k < line.glyphs.size(); ++k)
+                        next.glyphs.push_back({line.glyphs[k].glyph, line.glyphs[k].x - shift});
+                    next.width = line.width - shift;
+                }
+                line.glyphs.resize(lastSpace);  // the space itself ends the line
             }
             line.width = line.glyphs.empty() ? 0 : line.glyphs.back().x + line.glyphs.back().glyph->xadvance;
             lines.push_back(std::move(next));

@@ -140,6 +140,22 @@ TEST_F(LabelLayoutTest, ContentSizeFollowsAdvancesKerningAndLines) {
     EXPECT_EQ(label->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
 }
 
+TEST_F(LabelLayoutTest, LongLinesWrapAtSpacesOrElseBetweenGlyphs) {
+    struct Row { std::string text; int maxWidth; float width, height; };
+    const std::vector<Row> rows = {
+        {"AB AB", 25, 20, 40},   // the space ends the first line
+        {"AB AB", 45, 45, 20},   // fits: 20 + 5 + 20
+        {"A AB", 20, 20, 40},    // "AB" moves down whole
+        {"AAAA", 25, 20, 40},    // no space: breaks between glyphs
+        {"A", 5, 10, 20},        // a glyph wider than the limit still shows
+    };
+    for (const Row& row : rows) {
+        engine::RefPtr<Label> label(Label::createWithBMFont("fonts/test.fnt", row.text, TextHAlignment::LEFT, row.maxWidth));
+        ASSERT_NE(label.get(), nullptr);
+        EXPECT_EQ(label->getContentSize(), engine::Size(row.width, row.height)) << '"' << row.text << "\" " << row.maxWidth;
+    }
+}
+
 TEST_F(LabelLayoutTest, AlignmentShiftsShorterLinesAndGlyphsSitUnderTheirLineTop) {
     struct Row { TextHAlignment alignment; float secondLineX; };
     const std::vector<Row> rows = {{TextHAlignment::LEFT, 0}, {TextHAlignment::CENTER, 7}, {TextHAlignment::RIGHT, 14}};
