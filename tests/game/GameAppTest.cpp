@@ -51,16 +51,19 @@ TEST(GameApp, BackgroundStopsTheFrameLoopAndForegroundRestartsIt) {
     env.tick(0.1);
     for (int round = 0; round < 3; ++round) {
         double before = director->getTotalTime();
+        std::string screen = env.topLayerName();
+        size_t messages = env.host.size();
         app->applicationDidEnterBackground();
         EXPECT_FALSE(director->isAnimating());
-        env.tick(1.0);
-        EXPECT_EQ(director->getTotalTime(), before);
+        env.tick(5.0);   // long enough for the loading screen to have moved on
         app->applicationWillEnterForeground();
         EXPECT_TRUE(director->isAnimating());
+        EXPECT_EQ(director->getTotalTime(), before);
+        EXPECT_EQ(env.topLayerName(), screen);
+        EXPECT_EQ(env.host.size(), messages);
         env.tick(0.1);
         EXPECT_GT(director->getTotalTime(), before);
     }
-    EXPECT_EQ(env.topLayerName(), "LoadLayer");
 }
 
 TEST(GameApp, AMissingLevelFallsBackToTheLoadingScreen) {

@@ -1,0 +1,152 @@
+// The desktop game: `game [options]` (see --help and docs/automation.md).
+// Standard output carries only automation and bot replies; every log line goes to
+// standard error.
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "Automation.h"
+#include "BoardCommands.h"
+#include "Bot.h"
+#include "CommandLine.h"
+#include "GameStartup.h"
+#include "HostBridge.h"
+#include "LaunchOptions.h"
+#include "engine/Application.h"
+#include "engine/Clock.h"
+#include "engine/Director.h"
+#include "engine/SdlPlatform.h"
+
+namespace {
+
+const float kFrameSeconds = 1.0f / 30.0f;
+const int kBadUsage = 2;
+const int kStartFailed = 1;
+
+std::string executableFolder(const char* argv0) {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) self = std::filesystem::absolute(argv0, ec);
+    return self.parent_path().string();
+}
+
+// The game's own assets: the source tree's Resources when this build can see it,
+// else a Resources folder shipped beside the executable.
+std::string builtInResources(const char* argv0) {
+    std::error_code ec;
+#ifdef GAME_RESOURCES_DIR
+    if (std::filesystem::is_directory(GAME_RESOURCES_DIR, ec)) return GAME_RESOURCES_DIR;
+#endif
+    std::string beside = executableFolder(argv0) + "/Resources";
+    if (std::filesystem::is_directory(beside, ec)) return beside;
+    return "";
+}
+
+int fail(int code, const std::string& message) {
+    std::fprintf(stderr, "game: %s\n", message.c_str());
+    if (code == kBadUsage) std::fprintf(stderr, "game: try 'game --help'\n");
+    return code;
+}
+
+int runFrames(long long frames, bool headless) {
+    engine::Director* director = engine::Director::getInstance();
+    engine::SdlPlatform* platform = engine::SdlPlatform::getInstance();
+    for (long long i = 0; i < frames; ++i) {
+        if (!headless && !platform->pumpEvents()) break;
+        director->tick(kFrameSeconds);
+        director->drawFrame();
+    }
+    return 0;
+}
+
+int runScriptFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(kStartFailed, "the script " + path + " went away");
+    return automation::runScript(in, std::cout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CommandLine options;
+    std::string error;
+    if (!parseCommandLine(argc, argv, options, error)) return fail(kBadUsage, error);
+    if (options.help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.headless && !options.virtualTime())
+        return fail(kBadUsage, "--headless needs something to run: --frames, --script, --stdin or --autoplay");
+
+    if (!options.script.empty() && !std::ifstream(options.script, std::ios::binary))
+        return fail(kBadUsage, "cannot read the script " + options.script);
+
+    // A reader that went away must not kill the game mid-write; the write fails instead.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    if (!options.dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.dataDir, ec);
+        if (ec) return fail(kStartFailed, "cannot create the data folder " + options.dataDir + ": " + ec.message());
+    }
+    if (!options.hostLog.empty()) {
+        FILE* probe = std::fopen(options.hostLog.c_str(), "a");
+        if (probe == nullptr) return fail(kStartFailed, "cannot write the host log " + options.hostLog);
+        std::fclose(probe);
+        setHostLogFile(options.hostLog);
+    }
+
+    engine::PlatformOptions platformOptions;
+    platformOptions.headless = options.headless;
+    platformOptions.framePixels = engine::Size(static_cast<float>(options.windowWidth),
+                                               static_cast<float>(options.windowHeight));
+    platformOptions.dataDir = options.dataDir;
+    platformOptions.resourceDirs = options.resourceDirs;
+    platformOptions.builtInResources = builtInResources(argv[0]);
+    if (platformOptions.builtInResources.empty())
+        std::fprintf(stderr, "game: no Resources folder found; only --resources folders are searched\n");
+    engine::SdlPlatform* platform = engine::SdlPlatform::create();
+    if (platform == nullptr || !platform->init(platformOptions))
+        return fail(kStartFailed, "the platform could not start (see the log above)");
+
+    if (options.clockFixed) engine::Clock::fix(options.clockSeconds);
+    // At virtual time a frame waits for outstanding image loads, so a script or a smoke
+    // run gives the same run every time.
+    engine::Director::getInstance()->setDeterministic(options.headless || options.virtualTime());
+
+    launchOptions().world = options.levelWorld;
+    launchOptions().level = options.level;
+    registerBoardCommands();
+    gameStartupHook();
+    engine::Application::getInstance()->applicationDidFinishLaunching();
+
+    int code = 0;
+    if (!options.script.empty() || options.readStdin) {
+        if (!options.headless) {
+            // A windowed script can be watched: every frame it runs is drawn.
+            automation::setFrameObserver([platform] {
+                platform->pumpEvents();
+                engine::Director::getInstance()->drawFrame();
+            });
+        }
+        code = options.readStdin ? automation::runScript(std::cin, std::cout)
+                                 : runScriptFile(options.script);
+    } else if (options.frames >= 0) {
+        code = runFrames(options.frames, options.headless);
+    } else if (options.autoplay) {
+        AutoplayOptions bot;
+        bot.world = options.autoplayWorld;
+        bot.level = options.autoplayLevel;
+        bot.runs = options.runs;
+        bot.firstSeed = options.clockFixed ? options.clockSeconds : -1;
+        code = runAutoplay(bot);
+    } else {
+        code = platform->runLoop();
+    }
+    std::cout.flush();
+    platform->shutdown();
+    return code;
+}
