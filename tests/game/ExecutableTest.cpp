@@ -131,3 +131,38 @@ TEST(Executable, ScriptFileRunsAtVirtualTimeAndAnswersEveryLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Executable, LevelOpensDirectlyAndTheClockRepeatsARun) {
+    REQUIRE_GAME();
+    Scratch scratch;
+    std::string hostLog = scratch.path + "/host.log";
+    auto play = [&](const char* seconds) {
+        return runGame({"--headless", "--level", "1-3", "--time", seconds, "--data-dir", scratch.path,
+                        "--host-log", hostLog, "--stdin"},
+                       "wait 1\nscene\nboard\n");
+    };
+    GameRun first = play("7");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_EQ(first.outLines().size(), 3u) << first.out;
+    EXPECT_EQ(first.outLines()[1], R"({"ok":true,"layer":"PlayGameLayer"})");
+    EXPECT_EQ(readWholeFile(hostLog).rfind(R"({"method":"startLevel","params":{"level":"level-1-3"}})", 0), 0u);
+
+    GameRun again = play("7");
+    EXPECT_EQ(again.out, first.out);
+    GameRun other = play("8");
+    EXPECT_NE(other.outLines().at(2), first.outLines()[2]);
+}
+
+TEST(Executable, AutoplayRepliesOnStandardOutput) {
+    REQUIRE_GAME();
+    Scratch scratch;
+    GameRun run = runGame({"--headless", "--autoplay", "1-1", "--runs", "2", "--time", "5", "--data-dir", scratch.path});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> lines = run.outLines();
+    ASSERT_EQ(lines.size(), 3u) << run.out;   // one line per run and a summary
+    for (const auto& line : lines) EXPECT_EQ(line.rfind("{\"level\":\"1-1\"", 0), 0u) << line;
+}
+
+}  // namespace
