@@ -133,14 +133,16 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         log("ActionManager::addAction: %s is missing", action ? "the target" : "the action");
         return;
     }
-    TargetEntry* e = impl_->find(target);
-    if (e) {
-        size_t i = 0;
-        if (impl_->recordOf(e, action, &i)) {
-            log("ActionManager::addAction: this action already runs on this node (ignored)");
+    // One action object runs on one node at a time; running it again would restart it
+    // under the first node's feet.
+    if (TargetEntry* owner = impl_->find(action->getOriginalTarget())) {
+        if (impl_->recordOf(owner, action, nullptr)) {
+            log("ActionManager::addAction: this action is running already; run a clone instead (ignored)");
             return;
         }
-    } else {
+    }
+    TargetEntry* e = impl_->find(target);
+    if (!e) {
         e = new TargetEntry();
         e->node = target;
         impl_->order.push_back(e);

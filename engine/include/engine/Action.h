@@ -1,7 +1,8 @@
 #pragma once
 // Timed actions. Every action advances by exactly the time the Director gives it:
 // a step that runs past the end of one part of a sequence hands the rest of its time
-// to the next part, so timing is the same at any step size.
+// to the next part, so timing is the same at any step size. An action (or timer)
+// started by a call-back part-way through a step gets the rest of that step too.
 //
 // Creators return autoreleased actions; running an action retains it.
 #include <functional>

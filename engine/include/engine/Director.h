@@ -61,10 +61,14 @@ public:
     void runWithScene(Scene* scene);
     // Takes effect at the end of the current tick; a TransitionFade is a scene too.
     // Asking again before it took effect: the latest request wins, and the scenes in
-    // between are never shown. Asking while a fade runs finishes that fade first.
+    // between are never shown (a replace right after a push replaces the pushed scene).
+    // Asking while a fade runs finishes that fade first. Pushes and pops asked in one
+    // tick apply in order. With a fade the new scene enters (onEnter) when the fade
+    // starts, hidden until half way; onEnterTransitionDidFinish comes at its end, when
+    // the old scene leaves and is released.
     void replaceScene(Scene* scene);
-    void pushScene(Scene* scene);       // the running scene freezes below it
-    void popScene();                    // the scene below resumes unchanged
+    void pushScene(Scene* scene);       // the running scene freezes below it (no fade)
+    void popScene();                    // the scene below resumes unchanged; refused with one scene
     Scene* getRunningScene() const;
     // The scene being faded to while a transition runs, else the running scene.
     Scene* getCurrentOrIncomingScene() const;

@@ -105,7 +105,7 @@ public:
     // --- actions and timers (they advance with Director::tick on the main thread) ---
     Action* runAction(Action* action);
     void stopAction(Action* action);
-    void stopActionByTag(int tag);
+    void stopActionByTag(int tag);   // every action of this node with the tag
     void stopAllActions();
     Action* getActionByTag(int tag) const;
     size_t getNumberOfRunningActions() const;

@@ -1,6 +1,9 @@
 #pragma once
 // Timers keyed by (target, key). Driven by Director::tick(dt); a timer whose interval
 // elapses several times within one long step fires that many times, in time order.
+// Call-backs may schedule, unschedule and pause anything, their own timer included.
+// A timer made during a tick counts from that moment but fires at the earliest on
+// the next tick.
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,8 +31,9 @@ public:
     // Advances every timer of every unpaused target by dt seconds.
     void update(float dt);
 
-    // The smallest time until some timer fires (seconds), or a large number when none.
-    // Lets a virtual-time driver take big steps without skipping over a firing.
+    // The smallest time until some timer fires (seconds), or a large number (1e9) when
+    // none. Lets a virtual-time driver take big steps without skipping over a firing.
+    // Per-tick updates and every-tick timers do not count: they run whatever the step.
     float timeToNextEvent() const;
 
     Scheduler();
