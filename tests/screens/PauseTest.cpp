@@ -1,0 +1,115 @@
+// The pause overlay over a running level: its picture, its three ways out.
+#include <gtest/gtest.h>
+
+#include "PauseScene.h"
+#include "PlayDriver.h"
+#include "StageScene.h"
+
+namespace {
+
+struct Pause : ::testing::Test {
+    GameTestEnv env;
+    ScreenDriver screen{env};
+    PlayGameLayer* play = nullptr;
+
+    void SetUp() override {
+        env.loadBoardAtlases();
+        screen.show(PlayGameLayer::createScene(1, 1));
+        play = findLayer<PlayGameLayer>();
+        ASSERT_NE(play, nullptr);
+        // One swap, so there is something to keep across the pause.
+        board::Move move;
+        ASSERT_TRUE(chooseMove(*play, move));
+        swipe(env, play->candyAt(move.moverRow, move.moverColumn), play->candyAt(move.targetRow, move.targetColumn));
+        env.tick(0.2);
+        screen.newMessages();
+        screen.tap(pauseButton());
+        env.tick(kFrame);
+    }
+    static size_t stackSize() { return engine::Director::getInstance()->getSceneStackSize(); }
+};
+
+}  // namespace
+
+TEST_F(Pause, PushesADimmedUprightPictureOfTheBoardOverThePausedLevel) {
+    EXPECT_EQ(screen.newMessages(),
+              (std::vector<HostMessage>{page("onPageEnd", "PlayGamePage"), page("onPageStart", "PausePage")}));
+    EXPECT_EQ(env.topLayerName(), "PauseScene");
+    EXPECT_EQ(stackSize(), 2u);
+    auto* still = dynamic_cast<engine::Sprite*>(findOnScreen("snapshot"));
+    ASSERT_NE(still, nullptr);
+    // Our render textures keep their pictures upright: a flip would show the board upside down.
+    EXPECT_FALSE(still->isFlippedY());
+    EXPECT_EQ(still->getColor(), engine::Color3B(166, 166, 166));
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    const engine::Rect box = still->getBoundingBox();
+    EXPECT_NEAR(box.size.width, win.width, 1.f);
+    EXPECT_NEAR(box.size.height, win.height, 1.f);
+    EXPECT_NEAR(box.getMidX(), win.width / 2, 1.f);
+    EXPECT_NEAR(box.getMidY(), win.height / 2, 1.f);
+    // The back key does nothing while the overlay is up.
+    screen.back();
+    screen.settle();
+    EXPECT_EQ(env.topLayerName(), "PauseScene");
+    EXPECT_TRUE(screen.newMessages().empty());
+}
+
+TEST_F(Pause, ResumeContinuesTheSameLevelWithoutANewPageStart) {
+    screen.newMessages();
+    const int moves = play->getMoves();
+    const int score = play->getScore();
+    screen.tap("resume");
+    screen.settle();
+    EXPECT_EQ(screen.newMessages(), (std::vector<HostMessage>{page("onPageEnd", "PausePage")}));
+    EXPECT_EQ(stackSize(), 1u);
+    EXPECT_EQ(findLayer<PlayGameLayer>(), play);
+    EXPECT_EQ(play->getMoves(), moves);
+    EXPECT_EQ(play->getScore(), score);
+}
+
+struct PauseExitCase {
+    const char* button;
+    const char* layer;
+    std::vector<HostMessage> sent;
+};
+
+struct PauseExit : Pause, ::testing::WithParamInterface<PauseExitCase> {};
+
+TEST_P(PauseExit, PopsTheOverlayAndFadesAwayFromTheUnrecordedLevel) {
+    const PauseExitCase& c = GetParam();
+    screen.newMessages();
+    const int clicksBefore = clicks(env);
+    screen.tap(c.button);
+    EXPECT_EQ(clicks(env), clicksBefore + 1);
+    auto* fade = dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance()->getRunningScene());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_FLOAT_EQ(fade->getDuration(), 0.5f);
+    ASSERT_TRUE(screen.settleOn(c.layer));
+    EXPECT_EQ(stackSize(), 1u);
+    EXPECT_EQ(screen.newMessages(), c.sent);
+    EXPECT_NE(getStageInfo(1, 1).state, kStagePassed);
+    // A retry starts the level afresh, with every move back.
+    if (PlayGameLayer* replay = findLayer<PlayGameLayer>()) EXPECT_EQ(replay->getMoves(), getMoves(1, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, PauseExit,
+    ::testing::Values(
+        PauseExitCase{"level_list", "StageScene", {page("onPageEnd", "PausePage"), page("onPageStart", "StagePage")}},
+        PauseExitCase{"retry",
+                      "PlayGameLayer",
+                      {page("onPageEnd", "PausePage"), {"startLevel", {{"level", "level-1-1"}}},
+                       page("onPageStart", "PlayGamePage")}}),
+    [](const ::testing::TestParamInfo<PauseExitCase>& info) { return std::string(info.param.button); });
+
+TEST_F(Pause, AReleaseOffAButtonDoesNothing) {
+    screen.newMessages();
+    const engine::Vec2 resume = framePointOf(findOnScreen("resume"));
+    env.downAt(resume.x, resume.y);
+    env.moveAt(5, 5);
+    env.upAt(5, 5);
+    env.tick(1.0);
+    EXPECT_EQ(env.topLayerName(), "PauseScene");
+    EXPECT_EQ(stackSize(), 2u);
+    EXPECT_TRUE(screen.newMessages().empty());
+}
