@@ -11,7 +11,7 @@
 //   - Director::reset(), deterministic frames, and a View of the frame size with the
 //     design resolution GameApp computes for it;
 //   - engine::Clock fixed at Options::clockSeconds (seeds the shared random generator);
-//   - a fresh AudioEngine on its silent default device; every call recorded in audioCalls;
+//   - a fresh AudioEngine on a silent device; every call recorded in audioCalls;
 //   - host messages recorded in `host`, log lines in `logLines` (kept off standard error
 //     while the test passes; a failing test prints them when the environment goes).
 // Helpers:
@@ -96,6 +96,7 @@ public:
         files->setWritablePath(dataDir + "/");
 
         engine::AudioEngine::destroyInstance();
+        engine::AudioEngine::setDevice(engine::AudioEngine::createSilentDevice());
         engine::AudioEngine::getInstance()->setObserver(
             [this](const std::string& what, const std::string& file) { audioCalls.push_back({what, file}); });
 
