@@ -44,6 +44,20 @@ TEST(GameApp, LaunchSetsTheDisplayAndShowsTheLoadingScreen) {
     }
 }
 
+TEST(GameApp, LaunchWithoutAViewMakesOneTitledMyGame) {
+    GameTestEnv env;
+    engine::Director* director = engine::Director::getInstance();
+    director->setView(nullptr);
+    launch();
+    engine::View* view = director->getView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getTitle(), "My Game");
+    float designWidth, designHeight;
+    designResolutionForFrame(view->getFrameSize().width, view->getFrameSize().height, designWidth, designHeight);
+    EXPECT_FLOAT_EQ(view->getDesignResolutionSize().width, designWidth);
+    EXPECT_FLOAT_EQ(view->getDesignResolutionSize().height, designHeight);
+}
+
 TEST(GameApp, BackgroundStopsTheFrameLoopAndForegroundRestartsIt) {
     GameTestEnv env;
     engine::Application* app = launch();
