@@ -233,6 +233,9 @@ RunResult playLevel(int world, int level, const RunOptions& options) {
         Swap swap;
         const int movesBefore = screen->getMoves();
         if (chooseSwap(*screen, swap)) {
+            const SwapValue value = valueOf(*screen, swap);
+            engine::log("bot: turn %d swaps (%d,%d) with (%d,%d): goal value %d, clears %d", result.turns + 1,
+                        swap.row1, swap.column1, swap.row2, swap.column2, value.goal, value.cleared);
             makeSwap(*screen, swap);
             ++result.turns;
         } else {

@@ -81,13 +81,18 @@ protected:
         env.loadBoardAtlases();
     }
 
-    // Builds the screen on the level's board and shows it.
+    // Builds the screen on the level's board and shows it (in place of the one before).
     PlayGameLayer* start(const BoardLevel& level) {
         screen = PlayGameLayer::createForTest(level.world, level.level, toSetup(level));
         if (!screen) return nullptr;
         engine::Scene* scene = engine::Scene::create();
         scene->addChild(screen);
-        engine::Director::getInstance()->runWithScene(scene);
+        auto* director = engine::Director::getInstance();
+        if (director->getRunningScene()) {
+            director->replaceScene(scene);
+        } else {
+            director->runWithScene(scene);
+        }
         tick(kFrame);
         return screen;
     }
