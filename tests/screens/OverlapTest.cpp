@@ -137,3 +137,33 @@ TEST(Overlap, InputDuringAFadeIsDropped) {
     EXPECT_EQ(screen.newMessages(),
               (std::vector<HostMessage>{page("onPageEnd", "StagePage"), page("onPageStart", "SelectWorldPage")}));
 }
+
+// The play screen's own ways out, pressed twice in one frame. Disabled until the play
+// screen guards them: today the back key sends its page end twice and builds two lists,
+// and the pause button pushes two overlays, so one resume leaves the second one up.
+TEST(Overlap, DISABLED_ThePlayScreensBackKeyAndPauseButtonActOncePerFrame) {
+    for (bool pause : {false, true}) {
+        SCOPED_TRACE(pause ? "pause button" : "back key");
+        GameTestEnv env;
+        env.loadBoardAtlases();
+        ScreenDriver screen(env);
+        screen.show(PlayGameLayer::createScene(1, 1));
+        screen.newMessages();
+        if (pause) {
+            const engine::Vec2 p = framePointOf(pauseButton());
+            for (int i = 0; i < 2; ++i) {
+                env.downAt(p.x, p.y);
+                env.upAt(p.x, p.y);
+            }
+            env.tick(kFrame);
+            EXPECT_EQ(engine::Director::getInstance()->getSceneStackSize(), 2u);
+            EXPECT_EQ(screen.newMessages(),
+                      (std::vector<HostMessage>{page("onPageEnd", "PlayGamePage"), page("onPageStart", "PausePage")}));
+        } else {
+            pressTwice(env, nullptr);
+            EXPECT_TRUE(screen.settleOn("StageScene"));
+            EXPECT_EQ(screen.newMessages(),
+                      (std::vector<HostMessage>{page("onPageEnd", "PlayGamePage"), page("onPageStart", "StagePage")}));
+        }
+    }
+}
