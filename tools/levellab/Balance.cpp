@@ -23,7 +23,12 @@ constexpr int kGamesPerBatch = 10;       // small batches keep every core busy t
 constexpr int kFirstLevelsRate = 95;     // the first five levels: the bot wins this often
 constexpr int kFloorRate = 15;           // no level below this
 constexpr int kThreeStarMovesLeft = 3;   // a win with this many moves left earns three stars
-constexpr int kMinMoves = 5;
+// Limits a player finds fair: fewer moves feel like a trick, more become a grind.
+constexpr int kMinMoves = 10;
+constexpr int kMaxMoves = 40;
+
+struct LevelRun;
+int winsWithin(const LevelRun& run, int limit);
 
 struct LevelRun {
     LevelRef ref;
@@ -47,6 +52,13 @@ struct LevelRun {
     }
 };
 
+// Games of a tuning run that would have been won with `limit` moves.
+int winsWithin(const LevelRun& run, int limit) {
+    int wins = 0;
+    for (const GameResult& r : run.results) wins += r.won && r.movesUsed <= limit;
+    return wins;
+}
+
 std::string readText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -69,19 +81,12 @@ std::string commandLine(const Options& options, bool tune) {
 }
 
 // The move limit that meets the target: the smallest limit at which at least the target
-// share of the games had won, still leaving one game with three stars.
-int tunedLimit(const LevelRun& run, int cap) {
-    std::vector<int> needed;
-    for (const GameResult& r : run.results)
-        if (r.won) needed.push_back(r.movesUsed);
-    std::sort(needed.begin(), needed.end());
+// share of the games had won, still leaving one game with three stars; `cap` when none.
+int neededLimit(const LevelRun& run, int cap) {
     int target = run.spec->targetPercent;
-    for (int limit = kMinMoves; limit <= cap; ++limit) {
-        int wins = int(std::upper_bound(needed.begin(), needed.end(), limit) - needed.begin());
-        int threeStarWins =
-            int(std::upper_bound(needed.begin(), needed.end(), limit - kThreeStarMovesLeft) - needed.begin());
-        if (wins * 100 >= target * run.runs() && threeStarWins > 0) return limit;
-    }
+    for (int limit = 1; limit < cap; ++limit)
+        if (winsWithin(run, limit) * 100 >= target * run.runs() && winsWithin(run, limit - kThreeStarMovesLeft) > 0)
+            return limit;
     return cap;
 }
 
@@ -154,6 +159,10 @@ void writeReport(const Options& options, const std::vector<LevelRun>& runs, doub
         std::snprintf(numbers, sizeof numbers, "%.1f | %.0f", run.mean(&GameResult::movesUsed), run.mean(&GameResult::score));
         out << numbers << " |";
         if (!run.failure.empty()) out << " " << run.failure;
+        int stuck = 0, broken = 0;
+        for (const GameResult& r : run.results) stuck += r.stuck, broken += !r.invariant.empty();
+        if (stuck) out << " " << stuck << " games stuck";
+        if (broken) out << " " << broken << " games broke a board invariant";
         out << "\n";
     }
     out << "\nMean moves used counts every game, won or lost; a lost game uses all its moves.\n";
@@ -187,7 +196,8 @@ bool loadRuns(const Options& options, const Plan& plan, std::vector<LevelRun>& r
 
 // Tuning plays with a generous limit and a copy of each level that carries it, so every
 // game shows how many moves a win needed.
-int tuningCap(int moves) { return std::max(60, moves * 5 / 2); }
+// Far enough past the fair limit to show how far off a level is.
+int tuningCap(int) { return kMaxMoves * 3 / 2; }
 
 std::string writeTuningCopies(const Options& options, const std::vector<LevelRun>& runs) {
     char pattern[] = "/tmp/levellab-tune-XXXXXX";
@@ -261,18 +271,29 @@ int runBalance(const Options& options, bool tuneMoves) {
         }
     }
 
+    for (const LevelRun& run : runs) {
+        int broken = 0;
+        const GameResult* first = nullptr;
+        for (const GameResult& r : run.results)
+            if (!r.invariant.empty()) ++broken, first = first ? first : &r;
+        if (first)
+            std::fprintf(stderr, "levellab: %s: %d games broke a board invariant, the first: %s\n",
+                         levelIdOf(run.ref).c_str(), broken, first->invariant.c_str());
+    }
+
     if (tuneMoves) {
         std::map<std::string, int> tuned;
-        std::printf("level  target  old  new  (bot's wins within the new limit)\n");
+        std::printf("level  target  old  needed  new  bot's wins within the new limit\n");
         for (const LevelRun& run : runs) {
             if (run.runs() == 0) continue;
-            int cap = tuningCap(run.moves);
-            int limit = tunedLimit(run, cap);
+            int needed = neededLimit(run, tuningCap(run.moves));
+            int limit = std::max(kMinMoves, std::min(kMaxMoves, needed));
             tuned[levelIdOf(run.ref)] = limit;
-            int wins = 0;
-            for (const GameResult& r : run.results) wins += r.won && r.movesUsed <= limit;
-            std::printf("%-6s %5d%% %4d %4d  %s%%%s\n", levelIdOf(run.ref).c_str(), run.spec->targetPercent, run.moves,
-                        limit, percent(run.rate(wins)).c_str(), limit == cap ? "  (the bot cannot reach the target)" : "");
+            double rate = run.rate(winsWithin(run, limit));
+            const char* advice = needed > kMaxMoves ? "  below target: make the goals lighter"
+                                 : needed < kMinMoves ? "  above target: make the goals heavier" : "";
+            std::printf("%-6s %5d%% %4d %6d %4d  %s%%%s\n", levelIdOf(run.ref).c_str(), run.spec->targetPercent,
+                        run.moves, needed, limit, percent(rate).c_str(), advice);
         }
         if (!writeTunedMoves(options.plan, plan, tuned)) {
             std::fprintf(stderr, "levellab: cannot write %s\n", options.plan.c_str());

@@ -14,6 +14,8 @@ struct GameResult {
     int movesUsed = 0;
     int movesLeft = 0;
     int score = 0;
+    bool stuck = false;        // the game neither won nor lost in the bot's time
+    std::string invariant;     // a board invariant the bot saw broken
 };
 
 // One batch: `runs` games of one level from seed `firstSeed` on, optionally with an
