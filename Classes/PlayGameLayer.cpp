@@ -160,7 +160,9 @@ void PlayGameLayer::removeTouchListener() {
 
 void PlayGameLayer::onEnter() {
     Layer::onEnter();
-    // A level that ended while it was being built shows its result once it is on screen.
+    if (!leftForLevelList) leaving = false;   // back from the pause overlay
+    // A level that ended while it was being built, or in the frame the pause button was
+    // pressed, shows its result once it is on screen.
     if (isGameOver && !resultShown) {
         scheduleOnce([this](float) { showResult(); }, 0.f, kResultKey);
     }
@@ -815,6 +817,7 @@ void PlayGameLayer::increaseScore(int points) {
 }
 
 void PlayGameLayer::gameOver(bool win) {
+    if (leftForLevelList) return;   // the back key left the level in this frame: nothing is recorded
     onPageEnd();
     removeTouchListener();
     isGameOver = true;
@@ -829,8 +832,9 @@ void PlayGameLayer::gameOver(bool win) {
     resultScore = score;
     resultMoves = moves;
     // While the screen is still being built, the scene that shows it has not been asked
-    // for yet; replacing it now would be overridden, so the result waits for onEnter.
-    if (isRunning()) showResult();
+    // for yet; replacing it now would be overridden, so the result waits for onEnter. So
+    // it does when the pause overlay is about to cover the screen.
+    if (isRunning() && !leaving) showResult();
 }
 
 void PlayGameLayer::showResult() {
@@ -861,7 +865,9 @@ void PlayGameLayer::onPageEnd() {
 }
 
 void PlayGameLayer::onKeyReleased(KeyCode code, Event* event) {
-    if (code != KeyCode::KEY_BACK) return;
+    if (code != KeyCode::KEY_BACK || leaving || isGameOver) return;
+    leaving = true;
+    leftForLevelList = true;
     // The level is simply left: nothing is recorded.
     onPageEnd();
     playEffect("music/click.mp3");
@@ -869,7 +875,8 @@ void PlayGameLayer::onKeyReleased(KeyCode code, Event* event) {
 }
 
 void PlayGameLayer::menuPauseCallback(Ref* sender, Widget::TouchEventType eventType) {
-    if (eventType != Widget::TouchEventType::ENDED) return;
+    if (eventType != Widget::TouchEventType::ENDED || leaving || isGameOver) return;
+    leaving = true;
     onPageEnd();
     playEffect("music/click.mp3");
     const Size win = Director::getInstance()->getWinSize();

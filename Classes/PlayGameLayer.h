@@ -174,6 +174,11 @@ private:
     bool touchListenerRegistered = false;
     bool won = false;
     bool resultShown = false;
+    // The back key or the pause button acted in this frame; a second press before the
+    // scene changes does nothing. The back key leaves for good; a pause ends when the
+    // screen enters again.
+    bool leaving = false;
+    bool leftForLevelList = false;
     int resultScore = 0;   // score and moves left when the level ended
     int resultMoves = 0;
     // Cakes whose collection has started and that wait for their clearing pass.
