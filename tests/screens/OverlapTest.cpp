@@ -138,10 +138,9 @@ TEST(Overlap, InputDuringAFadeIsDropped) {
               (std::vector<HostMessage>{page("onPageEnd", "StagePage"), page("onPageStart", "SelectWorldPage")}));
 }
 
-// The play screen's own ways out, pressed twice in one frame. Disabled until the play
-// screen guards them: today the back key sends its page end twice and builds two lists,
-// and the pause button pushes two overlays, so one resume leaves the second one up.
-TEST(Overlap, DISABLED_ThePlayScreensBackKeyAndPauseButtonActOncePerFrame) {
+// The play screen's own ways out, pressed twice in one frame: one page end, one list, one
+// overlay (two overlays would leave the second one up after a resume).
+TEST(Overlap, ThePlayScreensBackKeyAndPauseButtonActOncePerFrame) {
     for (bool pause : {false, true}) {
         SCOPED_TRACE(pause ? "pause button" : "back key");
         GameTestEnv env;
