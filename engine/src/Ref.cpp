@@ -33,8 +33,10 @@ Ref* Ref::autorelease() {
 int64_t Ref::liveCount() { return g_liveRefs.load(); }
 
 AutoreleasePool& AutoreleasePool::instance() {
-    static AutoreleasePool pool;
-    return pool;
+    // Never destroyed: objects still waiting for their frame-end release when the
+    // process exits stay reachable instead of being dropped with the pool.
+    static AutoreleasePool* pool = new AutoreleasePool();
+    return *pool;
 }
 
 void AutoreleasePool::drain() {
