@@ -63,16 +63,19 @@ TEST_F(BoardTest, SwapWithoutLinePlaysBack) {
     EXPECT_EQ(a->getPosition(), home) << "back by 0.4 s";
 }
 
-// Dragging from a selected piece swaps it with the first neighbour the finger enters; the
-// cell after that does nothing.
+// Dragging from a selected piece swaps it with the first neighbour the finger enters; a
+// diagonal cell before it and the cell after it do nothing.
 TEST_F(BoardTest, DragSwapsWithTheFirstNeighbourOnly) {
     ASSERT_TRUE(start(threeInRow3()));
     Candy* mover = screen->candyAt(2, 4);
+    Candy* diagonal = screen->candyAt(3, 5);
     touch(Kind::TOUCH_DOWN, 1, cellPixel(2, 4));
+    touch(Kind::TOUCH_MOVE, 1, cellPixel(3, 5));
     touch(Kind::TOUCH_MOVE, 1, cellPixel(3, 4));
     touch(Kind::TOUCH_MOVE, 1, cellPixel(4, 4));
     touch(Kind::TOUCH_UP, 1, cellPixel(4, 4));
     tick(kFrame);
+    EXPECT_EQ(screen->candyAt(3, 5), diagonal);
     EXPECT_EQ(screen->candyAt(3, 4), mover);
     EXPECT_EQ(screen->getMoves(), 19);
     EXPECT_EQ(screen->getSelectedCandy(), nullptr);

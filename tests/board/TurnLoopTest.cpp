@@ -59,6 +59,22 @@ TEST_F(BoardTest, LossIsDecidedBeforeTheCakeIsCollected) {
     EXPECT_EQ(left(screen->getCandyTargets()[0].get()), 0);
 }
 
+// With no move left the level is lost only once no line is left: the last cascade still
+// runs, and here it meets the goal.
+TEST_F(BoardTest, LastCascadeRunsBeforeTheLossAndCanStillWin) {
+    BoardLevel level;
+    level.piece(3, 2, 1).piece(3, 3, 1).piece(3, 4, 1);   // a line on the first deal
+    level.moves = 0;
+    level.mapGoals.clear();
+    level.candyGoals = {candyGoal(1, 3)};
+    ASSERT_TRUE(start(level));
+    EXPECT_FALSE(sent("failLevel"));
+    EXPECT_EQ(left(screen->getCandyTargets()[0].get()), 0);
+    tick(0.76 + 0.06 + kFrame);
+    EXPECT_TRUE(sent("finishLevel"));
+    EXPECT_FALSE(sent("failLevel"));
+}
+
 // The goals are tested first, so goals met by the last move win although no move is left.
 // Two goals of the same candy count down together.
 TEST_F(BoardTest, GoalsMetByTheLastMoveWin) {
