@@ -141,8 +141,11 @@ void writeReport(const Options& options, const std::vector<LevelRun>& runs, doub
 
     out << "Targets come from the level plan (`tools/levellab/levels.plan`): each world starts easy and "
            "falls gently; every fifth level is a harder test and the level after it a breather. `levellab "
-           "tune` sets each move limit so that the bot meets its target; this run measures the result with "
-           "fresh games.\n\n";
+           "tune` set each move limit, between 10 and 40, so that the bot meets its target on games of its "
+           "own seeds; this run measures the result on other seeds (see `docs/levels.md`). The bot is the "
+           "game's own (`game --autoplay`): before each move it waits for a quiet board, then makes the "
+           "swap that does most for the open goals, and most clearing after that. A win earns three stars "
+           "with three or more moves left.\n\n";
 
     int world = 0;
     for (const LevelRun& run : runs) {
