@@ -820,6 +820,7 @@ void PlayGameLayer::gameOver(bool win) {
     if (leftForLevelList) return;   // the back key left the level in this frame: nothing is recorded
     onPageEnd();
     removeTouchListener();
+    touchId = -1;
     isGameOver = true;
     won = win;
     if (win) {
