@@ -17,24 +17,39 @@ struct TouchTrack {
     Vec2 last;
 };
 
-// Where each node of the running scene stands in draw order, and whether it can be seen.
-struct GraphOrder {
-    std::unordered_map<const Node*, std::pair<size_t, bool>> place;
+// Where a node stands in the draw order of the scene it is in: one rank per level from
+// the root down, the child's place among its parent's children (the parent itself
+// standing between its negative z-orders and the rest), and last the node's own place
+// among its children. Comparing two such keys in order compares their draw order, so
+// only the listeners' own ancestors are looked at, never the whole tree (a board holds
+// hundreds of nodes, and every touch asks).
+struct DrawPlace {
+    std::vector<size_t> ranks;
+    Node* root = nullptr;
+    bool visible = true;   // the node and every ancestor
 
-    void build(Node* root) {
-        place.clear();
-        size_t counter = 0;
-        walk(root, true, counter);
-    }
-
-    void walk(Node* n, bool visible, size_t& counter) {
-        visible = visible && n->isVisible();
+    static size_t ownRank(Node* n) {
         n->sortAllChildren();
         const auto& kids = n->getChildren();
         size_t i = 0;
-        for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) walk(kids[i], visible, counter);
-        place[n] = {counter++, visible};
-        for (; i < kids.size(); ++i) walk(kids[i], visible, counter);
+        while (i < kids.size() && kids[i]->getLocalZOrder() < 0) ++i;
+        return i;
+    }
+
+    void locate(Node* n) {
+        ranks.clear();
+        visible = n->isVisible();
+        ranks.push_back(ownRank(n));
+        Node* child = n;
+        for (Node* p = n->getParent(); p; child = p, p = p->getParent()) {
+            visible = visible && p->isVisible();
+            p->sortAllChildren();
+            const auto& kids = p->getChildren();
+            size_t i = size_t(std::find(kids.begin(), kids.end(), child) - kids.begin());
+            ranks.push_back(child->getLocalZOrder() < 0 ? i : i + 1);
+        }
+        root = child;
+        std::reverse(ranks.begin(), ranks.end());
     }
 };
 
@@ -72,12 +87,11 @@ struct EventDispatcher::Impl {
     // scene-graph ones topmost first, then fixed ones by ascending priority.
     std::vector<RefPtr<EventListener>> ordered(EventListener::Type type, bool needVisible,
                                                const std::function<bool(EventListener*)>& filter) {
-        std::vector<std::pair<size_t, EventListener*>> graph;
+        std::vector<std::pair<std::vector<size_t>, EventListener*>> graph;
         std::vector<std::pair<int, EventListener*>> fixed;
         Director* d = Director::existingInstance();
         Scene* running = d ? d->getRunningScene() : nullptr;
-        GraphOrder order;
-        bool built = false;
+        DrawPlace place;
         for (EventListener* l : listeners) {
             if (l->getType() != type || !l->isEnabled() || !filter(l)) continue;
             if (l->fixedPriority_ != 0) {
@@ -87,14 +101,10 @@ struct EventDispatcher::Impl {
             Node* n = l->node_;
             // Only nodes on stage and awake hear anything.
             if (!n || !running || !n->isRunning() || n->isPaused()) continue;
-            if (!built) {
-                order.build(running);
-                built = true;
-            }
-            auto it = order.place.find(n);
-            if (it == order.place.end()) continue;  // running, but in another scene
-            if (needVisible && !it->second.second) continue;
-            graph.emplace_back(it->second.first, l);
+            place.locate(n);
+            if (place.root != running) continue;  // running, but in another scene
+            if (needVisible && !place.visible) continue;
+            graph.emplace_back(place.ranks, l);
         }
         // Later in draw order means on top: asked first. Ties keep registration order.
         std::stable_sort(graph.begin(), graph.end(),
