@@ -1,7 +1,9 @@
 #include "engine/AudioEngine.h"
 
 #include <set>
+#include <unordered_set>
 
+#include "ResolvedPaths.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -30,7 +32,14 @@ public:
     bool isMusicPlaying() const override { return playing_; }
 
 private:
-    static bool exists(const std::string& path) { return FileUtils::getInstance()->isFileExist(path); }
+    // A sound is asked for on every clear: once found, it is not looked for again.
+    bool exists(const std::string& path) {
+        if (found_.count(path)) return true;
+        if (!FileUtils::getInstance()->isFileExist(path)) return false;
+        found_.insert(path);
+        return true;
+    }
+    std::unordered_set<std::string> found_;
     bool playing_ = false;
     int next_ = -1;
 };
@@ -87,7 +96,8 @@ void AudioEngine::notify(const char* what, const std::string& file) {
 }
 
 std::string AudioEngine::resolve(const char* what, const std::string& file) const {
-    std::string full = FileUtils::getInstance()->fullPathForFilename(file);
+    static detail::ResolvedPaths* paths = new detail::ResolvedPaths();   // main thread only
+    std::string full = paths->resolve(file);
     if (full.empty()) log("AudioEngine: %s: sound \"%s\" not found on the asset path", what, file.c_str());
     return full;
 }

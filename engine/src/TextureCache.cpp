@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ImageCodec.h"
+#include "ResolvedPaths.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
@@ -45,6 +46,8 @@ struct TextureCache::Impl {
     };
 
     std::map<std::string, Texture2D*> textures;  // retained, by full path
+    // Sprites ask for their image by name all the time: a hit must not touch the disk.
+    detail::ResolvedPaths paths;
 
     // Asynchronous loads, in request order. The worker only touches jobs through the
     // mutex; the main thread pops finished ones from the front.
@@ -121,7 +124,7 @@ TextureCache::~TextureCache() {
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
-    std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    const std::string& full = impl_->paths.resolve(path);
     if (full.empty()) {
         log("TextureCache: image \"%s\" not found on the asset path", path.c_str());
         return nullptr;
@@ -145,7 +148,7 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
     auto job = std::make_shared<Impl::Job>();
     job->name = path;
     job->callback = callback;
-    job->fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    job->fullPath = impl_->paths.resolve(path);
     bool needsDecode = false;
     if (job->fullPath.empty()) {
         job->why = "not found on the asset path";
@@ -208,7 +211,7 @@ size_t TextureCache::pendingAsyncLoads() const {
 Texture2D* TextureCache::getTextureForKey(const std::string& path) const {
     auto it = impl_->textures.find(path);
     if (it != impl_->textures.end()) return it->second;
-    std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    const std::string& full = impl_->paths.resolve(path);
     if (full.empty()) return nullptr;
     it = impl_->textures.find(full);
     return it == impl_->textures.end() ? nullptr : it->second;
