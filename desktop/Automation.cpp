@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <exception>
 #include <istream>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include "GameScale.h"
 #include "HostBridge.h"
+#include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
@@ -380,6 +382,30 @@ void advance(double seconds) {
         director->tick(kFrameSeconds);
         if (state().frameObserver) state().frameObserver();
     }
+}
+
+long long stepToNextEvent(long long maxFrames) {
+    engine::Director* director = engine::Director::getInstance();
+    const double frame = double(kFrameSeconds);
+    // An event fires in the first frame whose end reaches it, less the actions' epsilon.
+    // Erring low only costs one more tick; erring high would step over the event.
+    const double toEvent = director->timeToNextEvent() - engine::kActionTimeEpsilon;
+    long long frames = 1;
+    if (toEvent > frame) {
+        const double exact = std::ceil(std::min(toEvent, 1e9) / frame - 1e-3);
+        frames = static_cast<long long>(exact);
+    }
+    frames = std::max(1LL, std::min(frames, maxFrames));
+    director->tick(static_cast<float>(frames) * kFrameSeconds);
+    if (state().frameObserver) state().frameObserver();
+    return frames;
+}
+
+void advanceByEvents(double seconds) {
+    if (!(seconds > 0.0)) return;
+    long long frames = static_cast<long long>(std::ceil(seconds / kFrameSeconds - 1e-4));
+    if (frames < 1) frames = 1;
+    while (frames > 0) frames -= stepToNextEvent(frames);
 }
 
 std::string topLayerName() {

@@ -29,6 +29,14 @@ bool parseInt(const std::string& word, long long minValue, long long maxValue, l
 bool parseFloat(const std::string& word, double minValue, double maxValue, double& out);
 // Advances virtual time by `seconds` in 1/30 s frames (the same as the `wait` command).
 void advance(double seconds);
+// One tick that covers the whole 1/30 s frames up to and including the frame in which
+// the engine's next event falls (Director::timeToNextEvent), at least one and at most
+// `maxFrames`. Returns the frames covered. No call-back can fall in the frames it steps
+// over, and those in its last frame run in the order a single frame gives them, so a run
+// made of such steps is the same game as one made of single frames.
+long long stepToNextEvent(long long maxFrames);
+// The same frames as advance(seconds), in as few ticks as the events allow.
+void advanceByEvents(double seconds);
 // The class name of the topmost layer in draw order of the scene on screen (the incoming
 // scene while a fade runs), or "" when there is none. Game layers win over plain
 // engine::Layer containers, which are never what a test or script means.

@@ -82,6 +82,10 @@ void ActionInterval::step(float dt) {
 
 bool ActionInterval::isDone() const { return finished_; }
 
+double ActionInterval::timeLeft() const {
+    return finished_ ? 0.0 : std::max(0.0, double(duration_) - elapsed_);
+}
+
 // --- ActionInstant ---
 
 void ActionInstant::startWithTarget(Node* target) {
@@ -333,6 +337,45 @@ void Sequence::step(float dt) {
 
 bool Sequence::isDone() const { return finished_; }
 
+// The parts end one after another, each on its own clock.
+double Sequence::timeLeft() const {
+    if (finished_) return 0.0;
+    double left = 0.0;
+    for (size_t i = current_; i < actions_.size(); ++i) {
+        const bool running = i == current_ && currentStarted_;
+        left += running ? actions_[i]->timeLeft() : double(actions_[i]->getDuration());
+    }
+    return left;
+}
+
+double Sequence::timeToNextCall() const {
+    if (finished_) return kNoActionEvent;
+    double before = 0.0;   // seconds until part i starts
+    size_t i = current_;
+    if (currentStarted_ && i < actions_.size()) {
+        const double t = actions_[i]->timeToNextCall();
+        if (t < kNoActionEvent) return t;
+        before = actions_[i]->timeLeft();
+        ++i;
+    }
+    for (; i < actions_.size(); ++i) {
+        const double t = actions_[i]->firstCallAfterStart();
+        if (t < kNoActionEvent) return before + t;
+        before += actions_[i]->getDuration();
+    }
+    return kNoActionEvent;
+}
+
+double Sequence::firstCallAfterStart() const {
+    double before = 0.0;
+    for (FiniteTimeAction* part : actions_) {
+        const double t = part->firstCallAfterStart();
+        if (t < kNoActionEvent) return before + t;
+        before += part->getDuration();
+    }
+    return kNoActionEvent;
+}
+
 Sequence* Sequence::clone() const {
     std::vector<FiniteTimeAction*> copies;
     for (FiniteTimeAction* a : actions_) copies.push_back(a->clone());
@@ -397,6 +440,28 @@ void Spawn::step(float dt) {
 }
 
 bool Spawn::isDone() const { return finished_; }
+
+double Spawn::timeLeft() const {
+    if (finished_) return 0.0;
+    double left = 0.0;
+    for (size_t i = 0; i < actions_.size(); ++i)
+        if (i < childDone_.size() && !childDone_[i]) left = std::max(left, actions_[i]->timeLeft());
+    return left;
+}
+
+double Spawn::timeToNextCall() const {
+    if (finished_) return kNoActionEvent;
+    double next = kNoActionEvent;
+    for (size_t i = 0; i < actions_.size(); ++i)
+        if (i < childDone_.size() && !childDone_[i]) next = std::min(next, actions_[i]->timeToNextCall());
+    return next;
+}
+
+double Spawn::firstCallAfterStart() const {
+    double next = kNoActionEvent;
+    for (FiniteTimeAction* part : actions_) next = std::min(next, part->firstCallAfterStart());
+    return next;
+}
 
 Spawn* Spawn::clone() const {
     std::vector<FiniteTimeAction*> copies;
@@ -466,6 +531,24 @@ void Repeat::step(float dt) {
 
 bool Repeat::isDone() const { return finished_; }
 
+double Repeat::timeLeft() const {
+    if (finished_ || times_ == 0) return 0.0;
+    return inner_->timeLeft() + double(times_ - done_ - 1) * double(inner_->getDuration());
+}
+
+double Repeat::timeToNextCall() const {
+    if (finished_ || times_ == 0) return kNoActionEvent;
+    const double t = inner_->timeToNextCall();
+    if (t < kNoActionEvent) return t;
+    const double first = inner_->firstCallAfterStart();
+    if (done_ + 1 < times_ && first < kNoActionEvent) return inner_->timeLeft() + first;
+    return kNoActionEvent;
+}
+
+double Repeat::firstCallAfterStart() const {
+    return times_ > 0 ? inner_->firstCallAfterStart() : kNoActionEvent;
+}
+
 Repeat* Repeat::clone() const { return Repeat::create(inner_->clone(), times_); }
 
 Repeat* Repeat::reverse() const { return Repeat::create(inner_->reverse(), times_); }
@@ -512,6 +595,15 @@ void RepeatForever::step(float dt) {
         if (double(inner_->getDuration()) <= kActionTimeEpsilon) return;
     }
 }
+
+double RepeatForever::timeToNextCall() const {
+    const double t = inner_->timeToNextCall();
+    if (t < kNoActionEvent) return t;
+    const double first = inner_->firstCallAfterStart();
+    return first < kNoActionEvent ? inner_->timeLeft() + first : kNoActionEvent;
+}
+
+double RepeatForever::firstCallAfterStart() const { return inner_->firstCallAfterStart(); }
 
 RepeatForever* RepeatForever::clone() const { return RepeatForever::create(inner_->clone()); }
 

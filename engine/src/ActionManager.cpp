@@ -245,6 +245,16 @@ size_t ActionManager::totalActionCount() const {
     return n;
 }
 
+double ActionManager::timeToNextEvent() const {
+    double next = kNoActionEvent;
+    for (const TargetEntry* e : impl_->order) {
+        if (e->removed || e->paused) continue;
+        for (const ActionRecord& r : e->actions)
+            if (r.live) next = std::min(next, r.action->timeToNextEvent());
+    }
+    return next;
+}
+
 void ActionManager::update(float dt) {
     Impl& m = *impl_;
     if (m.updating) {

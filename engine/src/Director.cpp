@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "TickTime.h"
+#include "engine/Action.h"
 #include "engine/ActionManager.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Log.h"
@@ -126,6 +127,15 @@ void Director::tick(float dt) {
     AutoreleasePool::instance().drain();
     totalTime_ += double(dt);
     ++frames_;
+}
+
+double Director::timeToNextEvent() const {
+    if (!animating_) return kNoActionEvent;
+    if (!input_.empty() || !requests_.empty()) return 0.0;
+    if (TextureCache::getInstance()->pendingAsyncLoads() > 0) return 0.0;
+    double next = std::min(double(scheduler_->timeToNextEvent()), actions_->timeToNextEvent());
+    if (auto* fade = dynamic_cast<TransitionFade*>(getRunningScene())) next = std::min(next, fade->timeLeft());
+    return std::max(0.0, next);
 }
 
 void Director::drawFrame() {

@@ -5,6 +5,7 @@
 // started by a call-back part-way through a step gets the rest of that step too.
 //
 // Creators return autoreleased actions; running an action retains it.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ class SpriteFrame;
 // float steps such as 1/30 s add up to a duration without losing a frame.
 constexpr double kActionTimeEpsilon = 1e-6;
 
+// "Never" for the event times below (seconds).
+constexpr double kNoActionEvent = 1.0e9;
+
 class Action : public Ref {
 public:
     static const int INVALID_TAG = -1;
@@ -33,6 +37,15 @@ public:
     virtual bool isDone() const = 0;
     virtual Action* clone() const = 0;
     virtual Action* reverse() const = 0;
+
+    // Seconds until this running action next runs an instant part (a call-back, show or
+    // hide), or kNoActionEvent. Between such moments it only interpolates, so a
+    // virtual-time driver may step over them in one go.
+    virtual double timeToNextCall() const { return kNoActionEvent; }
+    // The same, counted from the action's start: for parts that have not started yet.
+    virtual double firstCallAfterStart() const { return kNoActionEvent; }
+    // The next call or the action's end, whichever comes first.
+    virtual double timeToNextEvent() const { return timeToNextCall(); }
 
     Node* getTarget() const { return target_; }
     Node* getOriginalTarget() const { return originalTarget_; }
@@ -53,6 +66,9 @@ public:
     void setDuration(float d) { duration_ = d; }
     // Time left over after this action finished during the last step (seconds).
     float getOvershoot() const { return overshoot_; }
+    // Seconds until this running action ends.
+    virtual double timeLeft() const = 0;
+    double timeToNextEvent() const override { return std::min(timeToNextCall(), timeLeft()); }
     FiniteTimeAction* clone() const override = 0;
     FiniteTimeAction* reverse() const override = 0;
 
@@ -69,6 +85,7 @@ public:
     bool isDone() const override;
     virtual void update(float t) = 0;   // t in [0, 1]
     float getElapsed() const { return float(elapsed_); }
+    double timeLeft() const override;
 
 protected:
     bool initWithDuration(float d);
@@ -85,6 +102,9 @@ public:
     bool isDone() const override { return done_; }
     void startWithTarget(Node* target) override;
     virtual void execute() = 0;
+    double timeLeft() const override { return 0.0; }
+    double timeToNextCall() const override { return done_ ? kNoActionEvent : 0.0; }
+    double firstCallAfterStart() const override { return 0.0; }
 
 private:
     bool done_ = false;
@@ -186,6 +206,9 @@ public:
     void step(float dt) override;
     bool isDone() const override;
     void update(float t) override {}
+    double timeLeft() const override;
+    double timeToNextCall() const override;
+    double firstCallAfterStart() const override;
     Sequence* clone() const override;
     Sequence* reverse() const override;
     ~Sequence() override;
@@ -209,6 +232,9 @@ public:
     void step(float dt) override;
     bool isDone() const override;
     void update(float t) override {}
+    double timeLeft() const override;
+    double timeToNextCall() const override;
+    double firstCallAfterStart() const override;
     Spawn* clone() const override;
     Spawn* reverse() const override;
     ~Spawn() override;
@@ -226,6 +252,9 @@ public:
     void step(float dt) override;
     bool isDone() const override;
     void update(float t) override {}
+    double timeLeft() const override;
+    double timeToNextCall() const override;
+    double firstCallAfterStart() const override;
     Repeat* clone() const override;
     Repeat* reverse() const override;
     ~Repeat() override;
@@ -243,6 +272,8 @@ public:
     void stop() override;
     void step(float dt) override;
     bool isDone() const override { return false; }
+    double timeToNextCall() const override;
+    double firstCallAfterStart() const override;
     RepeatForever* clone() const override;
     RepeatForever* reverse() const override;
     ~RepeatForever() override;

@@ -27,6 +27,9 @@ public:
     // Visits every action still running (paused ones included).
     void forEachAction(const std::function<void(Action*, Node*)>& fn) const;
     size_t totalActionCount() const;
+    // Seconds until some action of an unpaused target runs a call-back or ends, or
+    // kNoActionEvent (Action.h) when none will.
+    double timeToNextEvent() const;
 
     void update(float dt);
 

@@ -55,6 +55,12 @@ public:
     void tick(float dt);                 // does nothing while not animating
     void drawFrame();                    // draws the running scene (and a fade) if a renderer is set
     double getTotalTime() const { return totalTime_; }
+    // Seconds until the next moment a tick must not step over: a timer firing, an action
+    // running a call-back or ending, a fade ending; 0 while an image load is outstanding
+    // (it completes on the next tick). Per-tick updates take any step. Between such
+    // moments nothing but interpolation happens, so a virtual-time driver may cover the
+    // time up to the next one in a single tick and still see every call-back in order.
+    double timeToNextEvent() const;
     unsigned getTotalFrames() const { return frames_; }
 
     // --- scenes ---

@@ -18,6 +18,8 @@ public:
     void setOutScene(Scene* scene);
     Scene* getOutScene() const { return outScene_; }
     bool isFinished() const { return finished_; }
+    // Seconds until the fade is over.
+    double timeLeft() const { return finished_ ? 0.0 : double(duration_) - elapsed_; }
     // The scene drawn at this moment: the old one in the first half, the new one after.
     Scene* getVisibleScene() const;
     // How much of the fade colour covers the picture now (0 clear, 255 solid).
