@@ -52,6 +52,8 @@ std::string usageText() {
            "  --level W-L         open level L of world W directly\n"
            "  --autoplay W-L      let the bot play level L of world W\n"
            "  --runs N            how many games the bot plays (with --autoplay; default 1)\n"
+           "  --bench-frames N    the bot plays --level W-L, every frame drawn; prints one JSON\n"
+           "                      line of update and draw times and peak memory\n"
            "  --help              show this text\n"
            "Commands and replies of the automation interface: docs/automation.md\n";
 }
@@ -117,6 +119,12 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& options, s
                 return false;
             }
             if (!isLevel) options.autoplay = true;
+        } else if (name == "--bench-frames") {
+            if (!value(v)) return false;
+            if (!automation::parseInt(v, 1, kMaxFrames, options.benchFrames)) {
+                error = "--bench-frames expects a whole number of frames from 1, got '" + v + "'";
+                return false;
+            }
         } else if (name == "--runs") {
             if (!value(v)) return false;
             long long runs;
@@ -133,9 +141,13 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& options, s
     }
 
     int modes = (!options.script.empty() ? 1 : 0) + (options.readStdin ? 1 : 0) +
-                (options.frames >= 0 ? 1 : 0) + (options.autoplay ? 1 : 0);
+                (options.frames >= 0 ? 1 : 0) + (options.autoplay ? 1 : 0) + (options.benchFrames >= 0 ? 1 : 0);
     if (modes > 1) {
-        error = "choose one of --script, --stdin, --frames and --autoplay";
+        error = "choose one of --script, --stdin, --frames, --autoplay and --bench-frames";
+        return false;
+    }
+    if (options.benchFrames >= 0 && options.level <= 0) {
+        error = "--bench-frames needs --level W-L: the level the bot plays";
         return false;
     }
     if (runsGiven && !options.autoplay) {

@@ -19,10 +19,13 @@ struct CommandLine {
     bool autoplay = false;               // --autoplay W-L
     int autoplayWorld = 0, autoplayLevel = 0;
     int runs = 1;                        // --runs N (with --autoplay)
+    long long benchFrames = -1;          // --bench-frames N (with --level); -1: not asked for
     bool help = false;
 
     // Runs at virtual time (scripts, smoke runs, the bot) rather than in real time.
-    bool virtualTime() const { return !script.empty() || readStdin || frames >= 0 || autoplay; }
+    bool virtualTime() const {
+        return !script.empty() || readStdin || frames >= 0 || autoplay || benchFrames >= 0;
+    }
 };
 
 // Reads argv into `options`. False with a one-line reason in `error` on any bad option.

@@ -12,6 +12,7 @@
 #include "BoardCommands.h"
 #include "Bot.h"
 #include "CommandLine.h"
+#include "FrameBench.h"
 #include "GameStartup.h"
 #include "HostBridge.h"
 #include "LaunchOptions.h"
@@ -79,7 +80,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.headless && !options.virtualTime())
-        return fail(kBadUsage, "--headless needs something to run: --frames, --script, --stdin or --autoplay");
+        return fail(kBadUsage,
+                    "--headless needs something to run: --frames, --script, --stdin, --autoplay or --bench-frames");
 
     if (!options.script.empty() && !std::ifstream(options.script, std::ios::binary))
         return fail(kBadUsage, "cannot read the script " + options.script);
@@ -103,6 +105,8 @@ int main(int argc, char** argv) {
     platformOptions.headless = options.headless;
     platformOptions.framePixels = engine::Size(static_cast<float>(options.windowWidth),
                                                static_cast<float>(options.windowHeight));
+    // Frame timings are measured on the phone-sized picture unless another is asked for.
+    if (options.benchFrames >= 0 && options.windowWidth == 0) platformOptions.framePixels = engine::Size(800, 1280);
     platformOptions.dataDir = options.dataDir;
     platformOptions.resourceDirs = options.resourceDirs;
     platformOptions.builtInResources = builtInResources(argv[0]);
@@ -136,6 +140,12 @@ int main(int argc, char** argv) {
                                  : runScriptFile(options.script);
     } else if (options.frames >= 0) {
         code = runFrames(options.frames, options.headless);
+    } else if (options.benchFrames >= 0) {
+        FrameBenchOptions bench;
+        bench.world = options.levelWorld;
+        bench.level = options.level;
+        bench.frames = options.benchFrames;
+        code = runFrameBench(bench);
     } else if (options.autoplay) {
         AutoplayOptions bot;
         bot.world = options.autoplayWorld;
