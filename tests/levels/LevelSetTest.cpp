@@ -148,6 +148,25 @@ TEST(ShippedLevels, EveryWorldHasItsLevelsWithMovesAndGoals) {
     EXPECT_EQ(levels, 140);
 }
 
+// The level files are made from the plan; a file edited by hand, or a plan changed
+// without generating, would ship levels nobody designed or measured.
+TEST(ShippedLevels, AreWhatThePlanGenerates) {
+    if (!levellabBuilt()) GTEST_SKIP() << "build the levellab target to run the generator";
+    char pattern[] = "/tmp/levelplan-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string folder = pattern;
+    ToolRun run = runLevellab({"generate", "--config", folder});
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        ++files;
+        std::string shipped = kShippedConfig + "/" + entry.path().filename().string();
+        EXPECT_EQ(readText(entry.path().string()), readText(shipped)) << shipped << " differs from the plan";
+    }
+    EXPECT_EQ(files, 140);
+    fs::remove_all(folder);
+}
+
 struct BrokenLevel {
     const char* what;
     std::string text;
