@@ -1,0 +1,315 @@
+// The play screen's budget: `check` through the pieces, building a play screen, the
+// busiest frame (mid-cascade, a hint, lightning) updated and walked, the same frame drawn
+// by SDL's software renderer, launch to the main menu, and the bot through all 140 levels
+// at virtual time. scripts/bench.sh prints these beside their targets.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "AudioTools.h"
+#include "BoardRules.h"
+#include "BotPlayer.h"
+#include "Candy.h"
+#include "GameApp.h"
+#include "GameStartup.h"
+#include "GameScale.h"
+#include "LaunchOptions.h"
+#include "LevelData.h"
+#include "MainMenuLayer.h"
+#include "PlayGameLayer.h"
+#include "engine/Engine.h"
+#include "engine/Renderer.h"
+#include "engine/SdlPlatform.h"
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// Every allocation of this program is counted, so a benchmark can report how many a
+// call made.
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace board;
+
+namespace {
+
+const float kFrame = 1.f / 30.f;
+
+std::string scratchFolder() {
+    static std::string folder;
+    if (folder.empty()) {
+        char pattern[] = "/tmp/perf-bench-XXXXXX";
+        if (mkdtemp(pattern)) folder = pattern;
+    }
+    return folder;
+}
+
+// The headless platform of the game itself: SDL's software renderer drawing into an
+// off-screen 800 x 1280 target, SDL's silent audio driver, the game's assets.
+void startPlatform() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    engine::setLogQuiet(true);
+    engine::PlatformOptions options;
+    options.headless = true;
+    options.framePixels = engine::Size(800, 1280);
+    options.dataDir = scratchFolder();
+    options.builtInResources = GAME_RESOURCES_DIR;
+    engine::SdlPlatform* platform = engine::SdlPlatform::create();
+    if (!platform || !platform->init(options)) std::abort();
+    float w = 0, h = 0;
+    designResolutionForFrame(800, 1280, w, h);
+    engine::Director::getInstance()->getView()->setDesignResolutionSize(w, h, engine::ResolutionPolicy::NO_BORDER);
+    engine::Director::getInstance()->setDeterministic(true);
+    engine::Clock::fix(1700000000);
+}
+
+// A fresh stage with the board atlases in memory, as after the loading screen.
+void freshStage() {
+    startPlatform();
+    engine::Director::reset();
+    engine::Director::getInstance()->startAnimation();
+    launchOptions() = LaunchOptions();
+    GameApp::loadBoardAtlases();
+    AudioTools::getInstance();
+}
+
+// Draws nothing: what is left of a frame is the scene walk itself.
+class NullRenderer : public engine::Renderer {
+public:
+    void beginFrame(const engine::Color4B&) override { calls = 0; }
+    void endFrame() override {}
+    void drawTexture(engine::Texture2D*, const engine::Rect&, bool, const engine::Size&,
+                     const engine::AffineTransform&, const engine::Color4B&, bool, bool) override {
+        ++calls;
+    }
+    void drawTriangles(engine::Texture2D*, const std::vector<engine::Vertex>&, const std::vector<int>&) override {
+        ++calls;
+    }
+    void fillRect(const engine::Size&, const engine::AffineTransform&, const engine::Color4B&) override { ++calls; }
+    void pushClip(const engine::Rect&) override {}
+    void popClip() override {}
+    void pushTarget(engine::Texture2D*, const engine::Size&, const engine::Color4B&) override {}
+    void popTarget() override {}
+    bool readPixels(engine::Image&, engine::Texture2D*) override { return false; }
+    int drawCallsLastFrame() const override { return calls; }
+    int calls = 0;
+};
+
+// Rows of fours and fives and crossings all over the board, a donut, layers and a hole.
+PlayGameLayer::BoardSetup busyBoard(int lines[kRows][kColumns]) {
+    const char* rows[kRows] = {
+        // top row first
+        "11112345", "23451234", "55555612", "34612346", "34612346",
+        "34612346", "62226222", "45134513", "33332111",
+    };
+    PlayGameLayer::BoardSetup setup;
+    for (int i = 0; i < kRows; ++i)
+        for (int c = 0; c < kColumns; ++c) lines[kRows - 1 - i][c] = rows[i][c] - '0';
+    // Built quiet (the set-up's first turn-loop step would clear lines), then laid over.
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) setup.candies[r][c] = (c + 2 * r) % kCandyKinds + 1;
+    setup.cells[4][4] = kCellDonut;
+    setup.cells[2][6] = 4;
+    setup.cells[6][1] = kCellHole;
+    setup.useLevelGoals = false;
+    setup.candyGoals = {{{"candy_type", 3}, {"collects", 500}}};
+    setup.mapGoals = {{{"map_type", 5}, {"collects", 9}}, {{"map_type", 2}, {"collects", 9}}};
+    return setup;
+}
+
+PlayGameLayer* busyScreen() {
+    int lines[kRows][kColumns];
+    PlayGameLayer::BoardSetup setup = busyBoard(lines);
+    PlayGameLayer* screen = PlayGameLayer::createForTest(1, 1, setup);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c)
+            if (isOrdinaryCandy(screen->candyAt(r, c)->getCandyType())) screen->candyAt(r, c)->setCandyType(lines[r][c]);
+    return screen;
+}
+
+// The busiest frame the play screen has: a clearing pass with row, column and same-kind
+// blasts under way, lightning across the board, the hint wiggling, pieces about to fall.
+PlayGameLayer* showBusiestFrame() {
+    engine::Director* director = engine::Director::getInstance();
+    PlayGameLayer* screen = busyScreen();
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(screen);
+    if (director->getRunningScene())
+        director->replaceScene(scene);
+    else
+        director->runWithScene(scene);
+    director->tick(kFrame);
+    screen->check();
+    screen->doEliminateAction();
+    screen->automaticallyTip(true);
+    for (int i = 0; i < 12; ++i) director->tick(kFrame);   // 0.4 s: effects mid-way, falls starting
+    return screen;
+}
+
+double percentile(std::vector<double> samples, double share) {
+    if (samples.empty()) return 0.0;
+    std::sort(samples.begin(), samples.end());
+    size_t rank = std::min(samples.size(), std::max<size_t>(1, size_t(share * double(samples.size()) + 0.999999)));
+    return samples[rank - 1];
+}
+
+// --- check through the pieces, and the pure line finder beside it ---
+
+void BM_PlayScreenCheckFullBoard(benchmark::State& state) {
+    freshStage();
+    engine::RefPtr<PlayGameLayer> screen(busyScreen());
+    screen->check();   // the marks are the same on every later call
+    const long long before = g_allocations.load();
+    for (auto _ : state) benchmark::DoNotOptimize(screen->check());
+    state.counters["allocations_per_call"] = double(g_allocations.load() - before) / double(state.iterations());
+}
+BENCHMARK(BM_PlayScreenCheckFullBoard);
+
+void BM_FindLinesFullBoard(benchmark::State& state) {
+    int types[kRows][kColumns];
+    busyBoard(types);
+    int pieces[kRows][kColumns], cells[kRows][kColumns];
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) pieces[r][c] = cells[r][c] = kActionNone;
+    const long long before = g_allocations.load();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(findLines(types, pieces, cells));
+        benchmark::ClobberMemory();
+    }
+    state.counters["allocations_per_call"] = double(g_allocations.load() - before) / double(state.iterations());
+}
+BENCHMARK(BM_FindLinesFullBoard);
+
+// --- building a play screen ---
+
+void BM_PlayScreenSetUp(benchmark::State& state) {
+    const int world = int(state.range(0)), level = int(state.range(1));
+    freshStage();
+    for (auto _ : state) {
+        engine::Scene* scene = PlayGameLayer::createScene(world, level);
+        benchmark::DoNotOptimize(scene);
+        state.PauseTiming();
+        engine::AutoreleasePool::instance().drain();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PlayScreenSetUp)->Args({1, 1})->Args({2, 5})->Args({4, 40})->Unit(benchmark::kMicrosecond);
+
+// --- the busiest frame ---
+
+void BM_BusiestFrameUpdateAndWalk(benchmark::State& state) {
+    freshStage();
+    engine::Director* director = engine::Director::getInstance();
+    engine::Renderer* real = director->getRenderer();
+    NullRenderer null;
+    int calls = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        showBusiestFrame();
+        director->setRenderer(&null);
+        state.ResumeTiming();
+        director->tick(kFrame);
+        director->drawFrame();
+        state.PauseTiming();
+        calls = null.calls;
+        director->setRenderer(real);
+        state.ResumeTiming();
+    }
+    state.counters["draw_calls"] = calls;
+}
+BENCHMARK(BM_BusiestFrameUpdateAndWalk)->Unit(benchmark::kMicrosecond);
+
+void BM_BusiestFrameDrawnBySdl(benchmark::State& state) {
+    freshStage();
+    engine::Director* director = engine::Director::getInstance();
+    showBusiestFrame();
+    director->drawFrame();   // textures upload on their first draw
+    std::vector<double> samples;
+    for (auto _ : state) {
+        state.PauseTiming();
+        showBusiestFrame();
+        director->tick(kFrame);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        director->drawFrame();
+        samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["p50_ms"] = percentile(samples, 0.5);
+    state.counters["p99_ms"] = percentile(samples, 0.99);
+    state.counters["draw_calls"] = director->getRenderer()->drawCallsLastFrame();
+}
+BENCHMARK(BM_BusiestFrameDrawnBySdl)->Unit(benchmark::kMillisecond);
+
+// --- launch to the main menu ---
+
+// From the launch to the frame in which the main menu is built and starts to fade in;
+// the fade itself is left out. Every texture is decoded afresh each time.
+void BM_LaunchToMainMenu(benchmark::State& state) {
+    startPlatform();
+    engine::Director* director = engine::Director::getInstance();
+    double ticks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::Director::reset();
+        director = engine::Director::getInstance();
+        director->startAnimation();
+        launchOptions() = LaunchOptions();
+        if (!engine::Application::getInstance()) gameStartupHook();
+        state.ResumeTiming();
+        engine::Application::getInstance()->applicationDidFinishLaunching();
+        auto menuShown = [director] {
+            engine::Scene* s = director->getCurrentOrIncomingScene();
+            if (!s) return false;
+            for (engine::Node* child : s->getChildren())
+                if (dynamic_cast<MainMenuLayer*>(child)) return true;
+            return false;
+        };
+        int n = 0;
+        while (!menuShown() && n < 3000) {
+            director->tick(kFrame);
+            ++n;
+        }
+        ticks = n;
+    }
+    state.counters["frames"] = ticks;
+}
+BENCHMARK(BM_LaunchToMainMenu)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// --- the bot through the whole game ---
+
+void BM_BotWholeGame(benchmark::State& state) {
+    freshStage();
+    long long turns = 0, games = 0, seed = 0;
+    for (auto _ : state) {
+        for (int world = 1; world <= 4; ++world) {
+            for (int level = 1; level <= getWorldStageCount(world); ++level) {
+                engine::Clock::fix(1700000000 + seed++);
+                bot::RunOptions options;
+                options.checkInvariants = false;
+                turns += bot::playLevel(world, level, options).turns;
+                ++games;
+            }
+        }
+    }
+    state.counters["turns_per_s"] = benchmark::Counter(double(turns), benchmark::Counter::kIsRate);
+    state.counters["games_per_s"] = benchmark::Counter(double(games), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BotWholeGame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
