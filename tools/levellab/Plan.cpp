@@ -179,7 +179,6 @@ bool loadPlan(const std::string& path, Plan& plan, std::vector<std::string>& err
                 errors.push_back(where(lineNumber) + "map " + name + " is drawn twice");
             } else {
                 plan.maps[name] = board;
-                plan.drawings[name] = rows;
             }
             continue;
         }

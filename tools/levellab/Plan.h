@@ -48,7 +48,6 @@ struct LevelSpec {
 
 struct Plan {
     std::map<std::string, Board> maps;        // shapes and overlays by name
-    std::map<std::string, std::vector<std::string>> drawings;   // raw rows, for overlays
     std::vector<LevelSpec> levels;
     std::vector<std::string> lines;           // the file, kept to write tuned moves back
 };

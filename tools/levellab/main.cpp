@@ -2,8 +2,10 @@
 //
 //   levellab generate [--plan FILE] [--config DIR]
 //   levellab check [--config DIR]
-//   levellab balance --runs N [--jobs J] [--levels W-L..W-L] [--game PATH] [--out DIR]
-//   levellab tune --runs N [--jobs J] [--levels W-L..W-L] [--game PATH] [--plan FILE]
+//   levellab balance --runs N [--jobs J] [--seed S] [--levels W-L..W-L] [--game PATH] [--out DIR]
+//   levellab tune --runs N [--jobs J] [--seed S] [--levels W-L..W-L] [--game PATH] [--plan FILE]
+// Paths default to this source tree (the plan, Resources/config, docs) and to the `game`
+// beside this executable; balance and tune also take --plan and --config.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,8 +23,9 @@ void usage() {
     std::fprintf(stderr,
                  "usage: levellab generate [--plan FILE] [--config DIR]\n"
                  "       levellab check [--config DIR]\n"
-                 "       levellab balance --runs N [--jobs J] [--levels W-L..W-L] [--game PATH] [--out DIR]\n"
-                 "       levellab tune --runs N [--jobs J] [--levels W-L..W-L] [--game PATH] [--plan FILE]\n");
+                 "       levellab balance --runs N [--jobs J] [--seed S] [--levels W-L..W-L] [--game PATH] [--out DIR]\n"
+                 "       levellab tune --runs N [--jobs J] [--seed S] [--levels W-L..W-L] [--game PATH] [--plan FILE]\n"
+                 "balance and tune also take --plan FILE and --config DIR\n");
 }
 
 int generate(const levellab::Options& options) {
