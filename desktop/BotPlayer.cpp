@@ -1,9 +1,8 @@
 #include "BotPlayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
-#include <map>
-#include <set>
 #include <utility>
 
 #include "Automation.h"
@@ -28,7 +27,7 @@ const int kMaxIdleTurns = 5;               // turns in a row that changed nothin
 
 // What is still wanted, read from the goal icons.
 struct OpenGoals {
-    std::map<int, int> candies;   // candy or cake type -> left
+    int candies[kCakeMax + 1] = {};   // candy or cake type -> left
     int layers = 0;
     int donuts = 0;
     int keys = 0;
@@ -37,7 +36,8 @@ struct OpenGoals {
 OpenGoals openGoals(const PlayGameLayer& screen) {
     OpenGoals goals;
     for (const auto& icon : screen.getCandyTargets()) {
-        goals.candies[icon->getCandyType()] += std::max(0, icon->getCollectCount());
+        const int type = icon->getCandyType();
+        if (type >= 0 && type <= kCakeMax) goals.candies[type] += std::max(0, icon->getCollectCount());
     }
     for (const auto& icon : screen.getMapTargets()) {
         const int left = std::max(0, icon->getCollectCount());
@@ -48,18 +48,27 @@ OpenGoals openGoals(const PlayGameLayer& screen) {
     return goals;
 }
 
-std::pair<int, int> cellOf(int row, int column) { return {row, column}; }
-
-}  // namespace
-
-SwapValue valueOf(const PlayGameLayer& screen, const Swap& swap) {
+// The board as the bot sees it, read once per decision.
+struct BoardView {
     CandyTypes types;
     TileMap cells;
     bool keys[kRows][kColumns];
-    screen.candyTypes(types);
-    screen.cellTypes(cells);
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kColumns; ++c) keys[r][c] = screen.candyAt(r, c)->isKey();
+    OpenGoals goals;
+
+    explicit BoardView(const PlayGameLayer& screen) : goals(openGoals(screen)) {
+        screen.candyTypes(types);
+        screen.cellTypes(cells);
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c) keys[r][c] = screen.candyAt(r, c)->isKey();
+    }
+};
+
+SwapValue valueOn(const BoardView& board, const Swap& swap) {
+    CandyTypes types;
+    bool keys[kRows][kColumns];
+    std::copy(&board.types[0][0], &board.types[0][0] + kRows * kColumns, &types[0][0]);
+    std::copy(&board.keys[0][0], &board.keys[0][0] + kRows * kColumns, &keys[0][0]);
+    const auto& cells = board.cells;
     std::swap(types[swap.row1][swap.column1], types[swap.row2][swap.column2]);
     std::swap(keys[swap.row1][swap.column1], keys[swap.row2][swap.column2]);
 
@@ -69,42 +78,40 @@ SwapValue valueOf(const PlayGameLayer& screen, const Swap& swap) {
     findLines(types, pieces, marks);
     spreadBlasts(types, pieces, marks, nullptr);
 
-    const OpenGoals goals = openGoals(screen);
+    const OpenGoals& goals = board.goals;
     SwapValue value;
-    std::map<int, int> clearedOfType;
-    int layers = 0, keysCleared = 0;
-    std::set<std::pair<int, int>> donuts;
+    int clearedOfType[kCakeMax + 1] = {};
+    int layers = 0, keysCleared = 0, donuts = 0;
+    bool donutHit[kRows][kColumns] = {};
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
             if (pieces[r][c] == kActionNone) continue;
             ++value.cleared;
             if (keys[r][c]) {
                 ++keysCleared;
-            } else {
+            } else if (types[r][c] >= 0 && types[r][c] <= kCakeMax) {
                 ++clearedOfType[types[r][c]];
             }
             if (cells[r][c] >= kCellLayerMin && cells[r][c] <= kCellLayerMax) ++layers;
-            for (auto [dr, dc] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
-                if (onBoard(r + dr, c + dc) && cells[r + dr][c + dc] == kCellDonut) {
-                    donuts.insert(cellOf(r + dr, c + dc));
+            const int around[4][2] = {{r - 1, c}, {r + 1, c}, {r, c - 1}, {r, c + 1}};
+            for (const auto& n : around) {
+                if (onBoard(n[0], n[1]) && cells[n[0]][n[1]] == kCellDonut && !donutHit[n[0]][n[1]]) {
+                    donutHit[n[0]][n[1]] = true;
+                    ++donuts;
                 }
             }
         }
     }
-    for (const auto& [type, count] : clearedOfType) {
-        auto wanted = goals.candies.find(type);
-        if (wanted != goals.candies.end()) value.goal += std::min(count, wanted->second);
-    }
+    for (int type = 0; type <= kCakeMax; ++type) value.goal += std::min(clearedOfType[type], goals.candies[type]);
     value.goal += std::min(layers, goals.layers);
-    value.goal += std::min(int(donuts.size()), goals.donuts);
+    value.goal += std::min(donuts, goals.donuts);
     value.goal += kKeyPoints * std::min(keysCleared, goals.keys);
 
     // A wanted cake comes down by the rows the swap moves it and the pieces cleared below it.
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
             if (!isCake(types[r][c]) || pieces[r][c] != kActionNone) continue;
-            auto wanted = goals.candies.find(types[r][c]);
-            if (wanted == goals.candies.end() || wanted->second == 0) continue;
+            if (goals.candies[types[r][c]] == 0) continue;
             int rowBefore = r;
             if (r == swap.row1 && c == swap.column1) rowBefore = swap.row2;
             if (r == swap.row2 && c == swap.column2) rowBefore = swap.row1;
@@ -118,39 +125,61 @@ SwapValue valueOf(const PlayGameLayer& screen, const Swap& swap) {
     return value;
 }
 
-bool chooseSwap(const PlayGameLayer& screen, Swap& out) {
-    CandyTypes types;
-    TileMap cells;
-    screen.candyTypes(types);
-    screen.cellTypes(cells);
+// The best swap and its value; false when no swap makes a line.
+bool bestSwap(const PlayGameLayer& screen, Swap& out, SwapValue& outValue) {
+    const BoardView board(screen);
     static Move moves[kMaxMoves];
-    const int n = searchMoves(types, cells, moves, kMaxMoves);
-    std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> seen;
+    const int n = searchMoves(board.types, board.cells, moves, kMaxMoves);
+    // A swap is the same whichever of its two cells the pattern moved: one look each.
+    bool seen[kRows][kColumns][2] = {};
     bool found = false;
     SwapValue best;
     for (int i = 0; i < n; ++i) {
         const Move& m = moves[i];
-        const auto a = cellOf(m.moverRow, m.moverColumn), b = cellOf(m.targetRow, m.targetColumn);
-        if (!seen.insert(std::minmax(a, b)).second) continue;
+        const int r = std::min(m.moverRow, m.targetRow), c = std::min(m.moverColumn, m.targetColumn);
+        bool& looked = seen[r][c][m.moverRow != m.targetRow ? 1 : 0];
+        if (looked) continue;
+        looked = true;
         const Swap swap{m.moverRow, m.moverColumn, m.targetRow, m.targetColumn};
-        const SwapValue value = valueOf(screen, swap);
+        const SwapValue value = valueOn(board, swap);
         if (!found || value > best) {
             found = true;
             best = value;
             out = swap;
         }
     }
+    outValue = best;
     return found;
 }
 
-bool waitUntilQuiet(double maxSeconds) {
-    double waited = 0.0;
-    while (waited < maxSeconds) {
+// One tick of a frame, or as many frames as the engine's events allow.
+long long stepFrames(long long maxFrames, bool byEvents) {
+    if (!byEvents) {
+        automation::advance(kFrame);
+        return 1;
+    }
+    return automation::stepToNextEvent(maxFrames);
+}
+
+long long framesIn(double seconds) { return static_cast<long long>(std::ceil(seconds / kFrame - 1e-4)); }
+
+}  // namespace
+
+SwapValue valueOf(const PlayGameLayer& screen, const Swap& swap) {
+    return valueOn(BoardView(screen), swap);
+}
+
+bool chooseSwap(const PlayGameLayer& screen, Swap& out) {
+    SwapValue value;
+    return bestSwap(screen, out, value);
+}
+
+bool waitUntilQuiet(double maxSeconds, bool byEvents) {
+    for (long long left = framesIn(maxSeconds); left > 0;) {
         PlayGameLayer* screen = PlayGameLayer::current();
         if (!screen || screen->getIsGameOver()) return true;
         if (screen->isSettled()) return true;
-        automation::advance(kFrame);
-        waited += kFrame;
+        left -= stepFrames(left, byEvents);
     }
     return false;
 }
@@ -228,12 +257,12 @@ RunResult playLevel(int world, int level, const RunOptions& options) {
 
     int idle = 0;
     while (!screen->getIsGameOver() && director->getTotalTime() - start < options.maxVirtualSeconds) {
-        waitUntilQuiet(kQuietLimit);
+        waitUntilQuiet(kQuietLimit, options.stepByEvents);
         if (screen->getIsGameOver()) break;
         Swap swap;
         const int movesBefore = screen->getMoves();
-        if (chooseSwap(*screen, swap)) {
-            const SwapValue value = valueOf(*screen, swap);
+        SwapValue value;
+        if (bestSwap(*screen, swap, value)) {
             engine::log("bot: turn %d swaps (%d,%d) with (%d,%d): goal value %d, clears %d", result.turns + 1,
                         swap.row1, swap.column1, swap.row2, swap.column2, value.goal, value.cleared);
             makeSwap(*screen, swap);
@@ -253,8 +282,8 @@ RunResult playLevel(int world, int level, const RunOptions& options) {
         result.won = screen->wasWon();
         result.score = screen->getResultScore();
         result.movesLeft = screen->getResultMoves();
-        for (double waited = 0.0; !resultPage() && waited < kResultPageWait; waited += kFrame) {
-            automation::advance(kFrame);
+        for (long long left = framesIn(kResultPageWait); !resultPage() && left > 0;) {
+            left -= stepFrames(left, options.stepByEvents);
         }
         if (const GameResultScene* page = resultPage()) result.stars = page->getStars();
     } else {

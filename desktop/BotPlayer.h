@@ -46,6 +46,10 @@ struct RunResult {
 
 struct RunOptions {
     bool checkInvariants = true;
+    // While waiting, one tick covers every frame up to the engine's next event instead
+    // of one tick per 1/30 s frame: the same game, far fewer ticks. Off when every frame
+    // is to be seen (drawn or measured).
+    bool stepByEvents = true;
     double maxVirtualSeconds = 3600.0;   // a run that has not ended by then gives up
 };
 
@@ -54,8 +58,8 @@ struct RunOptions {
 RunResult playLevel(int world, int level, const RunOptions& options = RunOptions());
 
 // Advances virtual time until the screen is settled or the level is over, at most
-// `maxSeconds`; false when it timed out.
-bool waitUntilQuiet(double maxSeconds);
+// `maxSeconds`; false when it timed out. `byEvents` as in RunOptions::stepByEvents.
+bool waitUntilQuiet(double maxSeconds, bool byEvents = false);
 
 // Queues a tap on the centre of board cell (row, column) and runs one frame.
 void tapCell(const PlayGameLayer& screen, int row, int column);

@@ -68,6 +68,7 @@ int runFrameBench(const FrameBenchOptions& options) {
         frameStart = Clock::now();
         bot::RunOptions run;
         run.checkInvariants = false;
+        run.stepByEvents = false;   // every frame drawn and timed
         const bot::RunResult result = bot::playLevel(options.world, options.level, run);
         ++games;
         if (!result.started) {
