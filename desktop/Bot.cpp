@@ -27,6 +27,14 @@ std::string levelId(const AutoplayOptions& options) {
     return std::to_string(options.world) + "-" + std::to_string(options.level);
 }
 
+// The store's file operations without the flushes to the disk: a scratch store need
+// not survive a power cut, and flushing after every game costs more than the game.
+class UnflushedFiles : public engine::FileLayer {
+public:
+    int fsync(int) override { return 0; }
+    int fsyncFolder(const std::string&) override { return 0; }
+};
+
 }  // namespace
 
 int runAutoplay(const AutoplayOptions& options) {
@@ -41,6 +49,8 @@ int runAutoplay(const AutoplayOptions& options) {
     if (!engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("candy1.png")) GameApp::loadBoardAtlases();
     AudioTools::getInstance();
 
+    static UnflushedFiles unflushed;
+    if (options.scratchStore) engine::UserDefault::setFileLayer(&unflushed);
     const bool clockWasFixed = engine::Clock::isFixed();
     const long long firstSeed = options.firstSeed >= 0 ? options.firstSeed : (long long)engine::Clock::nowSeconds();
     const auto wallStart = std::chrono::steady_clock::now();
@@ -68,5 +78,6 @@ int runAutoplay(const AutoplayOptions& options) {
               << ",\"win_rate\":" << decimal(double(wins) / options.runs) << ",\"wall_s\":" << decimal(wall) << "}"
               << std::endl;
     if (!clockWasFixed) engine::Clock::unfix();
+    if (options.scratchStore) engine::UserDefault::setFileLayer(nullptr);
     return broken ? 1 : 0;
 }

@@ -7,6 +7,9 @@ struct AutoplayOptions {
     int level = 1;
     int runs = 1;
     long long firstSeed = -1;   // --time; -1: the current time
+    // The stored settings live in a folder of the caller's (--data-dir) that only this
+    // run reads: each write still replaces the file whole, but is not flushed to the disk.
+    bool scratchStore = false;
 };
 
 // Prints one JSON line per run and a summary line to standard output; returns the exit code.

@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
         bot.level = options.autoplayLevel;
         bot.runs = options.runs;
         bot.firstSeed = options.clockFixed ? options.clockSeconds : -1;
+        bot.scratchStore = !options.dataDir.empty();
         code = runAutoplay(bot);
     } else {
         code = platform->runLoop();
