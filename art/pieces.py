@@ -354,6 +354,10 @@ def layered_cell(layers, icon=False):
                       max(4, r - k * 2), fill=fill, stroke=darken(col, 0.45), stroke_width=2))
         svg.add(rrect(x + k * step + 4, y + k * step + 2.5, w - 2 * k * step - 8, 5, 2.5,
                       fill="#ffffff", fill_opacity=0.5))
+    if icon:
+        # A goal icon carries its count as a number at its lower right; dots there would
+        # read as part of that number.
+        return svg
     # The count as dots in the centre, for players who prefer to count.
     n = layers
     dots_w = (n - 1) * 12
