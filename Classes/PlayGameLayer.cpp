@@ -14,6 +14,7 @@
 #include "HostBridge.h"
 #include "MapGrid.h"
 #include "PauseScene.h"
+#include "SharedAnimation.h"
 #include "StageScene.h"
 
 using namespace engine;
@@ -361,7 +362,11 @@ void PlayGameLayer::createCandy() {
 
 void PlayGameLayer::randomKey(std::vector<Candy*> candidates) {
     if (keyTargets.empty() || hasKey() || candidates.empty()) return;
-    if (keyTargets[0]->isCollectSuccess()) return;
+    // Keys stop only once every key goal is met: with two key goals of different counts,
+    // stopping at the first one's end would leave the larger one unreachable.
+    const bool anyOpen = std::any_of(keyTargets.begin(), keyTargets.end(),
+                                     [](const RefPtr<Candy>& goal) { return !goal->isCollectSuccess(); });
+    if (!anyOpen) return;
     candidates[size_t(lrand48()) % candidates.size()]->setKey();
 }
 
@@ -554,12 +559,7 @@ void PlayGameLayer::playLightningAction(Candy* candy, int code) {
     Node* boardNode = getBoardNode();
     Sprite* lightning = Sprite::createWithSpriteFrameName("lightning_effect1.png");
     if (!lightning) return;
-    std::vector<SpriteFrame*> frames;
-    for (int i = 1; i <= kLightningFrames; ++i) {
-        SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(
-            formatted("lightning_effect%d.png", i));
-        if (frame) frames.push_back(frame);
-    }
+    static SharedAnimation* flash = new SharedAnimation("lightning_effect%d.png", kLightningFrames, kLightningFrameTime);
     if (code == kActionRowBlast) {
         lightning->setPosition(boardNode->getContentSize().width / 2, candy->getPositionY());
         lightning->setRotation(90.f);
@@ -568,7 +568,7 @@ void PlayGameLayer::playLightningAction(Candy* candy, int code) {
     }
     boardNode->addChild(lightning, kLightningZ);
     lightning->runAction(Sequence::create(
-        Animate::create(Animation::createWithSpriteFrames(frames, kLightningFrameTime)),
+        Animate::create(flash->get()),
         CallFuncN::create([](Node* node) { removeEffect(node); })));
 }
 

@@ -135,6 +135,16 @@ TEST_F(BoardTest, NoKeyOrCakeWithoutTheirGoals) {
     EXPECT_FALSE(screen->hasCake());
 }
 
+// With two key goals, keys keep coming while either is open: a second key goal that
+// outlasts the first would otherwise be unwinnable.
+TEST_F(BoardTest, KeysKeepComingWhileAnyKeyGoalIsOpen) {
+    BoardLevel level;
+    level.keyGoals = {keyGoal(0), keyGoal(2)};   // the first is met from the start
+    ASSERT_TRUE(start(level));
+    ASSERT_TRUE(screen->getKeyTargets()[0]->isCollectSuccess());
+    EXPECT_TRUE(screen->hasKey());
+}
+
 // A refill can hand over a single new piece that just got the key: no cake goes on it,
 // and the draw ends.
 TEST_F(BoardTest, CakeIsNeverPutOnAKeyAndThePlacementEnds) {
