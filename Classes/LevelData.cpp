@@ -1,12 +1,9 @@
 #include "LevelData.h"
 
 #include <json/json.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <exception>
-#include <map>
-#include <utility>
 #include <memory>
 
 #include "engine/FileUtils.h"
@@ -49,43 +46,9 @@ Json::Value parseLevel(const std::string& text, const std::string& name) {
     return root;
 }
 
-// A level read and parsed once, kept while its file stays as it was.
-struct ParsedLevel {
-    std::string path;
-    struct stat file {};
-    Json::Value root;
-};
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
-// Every play screen reads its level three times (moves, board, goals) and the bot builds
-// thousands of them: a file that has not changed is not read and parsed again. Files
-// that cannot be read are never kept, so each read of one still logs its line.
-const Json::Value& readLevel(int world, int level) {
-    static std::map<std::pair<int, int>, ParsedLevel>* parsed = new std::map<std::pair<int, int>, ParsedLevel>();
-    static Json::Value unreadable;
-    const std::string name = levelFileName(world, level);
-    const std::string path = engine::FileUtils::getInstance()->fullPathForFilename(name);
-    struct stat file {};
-    const bool found = !path.empty() && ::stat(path.c_str(), &file) == 0;
-    auto it = parsed->find({world, level});
-    if (found && it != parsed->end() && it->second.path == path && sameFile(it->second.file, file)) {
-        return it->second.root;
-    }
-    if (it != parsed->end()) parsed->erase(it);
-    Json::Value root = parseLevel(engine::FileUtils::getInstance()->getStringFromFile(name), name);
-    if (!found || !root.isObject()) {
-        unreadable = std::move(root);
-        return unreadable;
-    }
-    ParsedLevel& entry = (*parsed)[{world, level}];
-    entry.path = path;
-    entry.file = file;
-    entry.root = std::move(root);
-    return entry.root;
+Json::Value readLevel(int world, int level) {
+    std::string name = levelFileName(world, level);
+    return parseLevel(engine::FileUtils::getInstance()->getStringFromFile(name), name);
 }
 
 // Integers only: a fraction, a text, a boolean or a number past the int range reads as 0.
