@@ -5,6 +5,7 @@
 
 #include "BoardConstants.h"
 #include "PlayGameLayer.h"
+#include "SharedAnimation.h"
 
 using namespace engine;
 using namespace board;
@@ -25,14 +26,10 @@ void keepCellSize(Node* node) {
     }
 }
 
-Animation* frameAnimation(const char* format, int frames, float delay) {
-    std::vector<SpriteFrame*> list;
-    for (int i = 1; i <= frames; ++i) {
-        if (SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName(format, i))) {
-            list.push_back(f);
-        }
-    }
-    return list.empty() ? nullptr : Animation::createWithSpriteFrames(list, delay);
+// The clear burst, shared by every cleared piece.
+Animation* burstAnimation() {
+    static SharedAnimation* burst = new SharedAnimation("candy_effect%d.png", kClearFrames, kClearFrameTime);
+    return burst->get();
 }
 
 void removeEffect(Node* node) {
@@ -213,7 +210,7 @@ void Candy::doEliminateAction() {
     Node* boardNode = getParent();
     if (!boardNode) return;
     Sprite* effect = Sprite::createWithSpriteFrameName("candy_effect1.png");
-    Animation* burst = frameAnimation("candy_effect%d.png", kClearFrames, kClearFrameTime);
+    Animation* burst = burstAnimation();
     if (!effect || !burst) return;   // the atlas is missing: the engine logged it
     effect->setPosition(getPosition());
     boardNode->addChild(effect, kPieceZ);
