@@ -64,14 +64,13 @@ struct ActionManager::Impl {
         if (e->actions.empty()) dropEntry(e);
     }
 
+    // The entry stays in `order`, marked removed, until the next update tidies it away:
+    // taking it out at once would cost a search through every target for each piece a
+    // clearing pass removes.
     void dropEntry(TargetEntry* e) {
         if (e->removed) return;
         e->removed = true;
         byNode.erase(e->node);
-        if (!updating) {
-            order.erase(std::remove(order.begin(), order.end(), e), order.end());
-            delete e;
-        }
     }
 
     void compactAll() {
