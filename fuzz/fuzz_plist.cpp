@@ -1,0 +1,11 @@
+// libFuzzer target: atlas lists (XML property lists). Build and run: docs/robustness.md.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "FuzzEntryPoints.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzing::plistReader(std::string(reinterpret_cast<const char*>(data), size));
+    return 0;
+}
