@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <new>
@@ -92,11 +93,12 @@ void freshStage() {
 // Draws nothing: what is left of a frame is the scene walk itself.
 class NullRenderer : public engine::Renderer {
 public:
-    void beginFrame(const engine::Color4B&) override { calls = 0; }
+    void beginFrame(const engine::Color4B&) override { calls = 0; pixels = 0; }
     void endFrame() override {}
-    void drawTexture(engine::Texture2D*, const engine::Rect&, bool, const engine::Size&,
-                     const engine::AffineTransform&, const engine::Color4B&, bool, bool) override {
+    void drawTexture(engine::Texture2D*, const engine::Rect&, bool, const engine::Size& size,
+                     const engine::AffineTransform& m, const engine::Color4B& color, bool, bool) override {
         ++calls;
+        if (color.a > 0) pixels += std::abs(m.a * m.d - m.b * m.c) * size.width * size.height;
     }
     void drawTriangles(engine::Texture2D*, const std::vector<engine::Vertex>&, const std::vector<int>&) override {
         ++calls;
@@ -109,6 +111,7 @@ public:
     bool readPixels(engine::Image&, engine::Texture2D*) override { return false; }
     int drawCallsLastFrame() const override { return calls; }
     int calls = 0;
+    double pixels = 0;   // design units covered by pictures (pixels at 800 x 1280)
 };
 
 // Rows of fours and fives and crossings all over the board, a donut, layers and a hole.
@@ -219,6 +222,7 @@ void BM_BusiestFrameUpdateAndWalk(benchmark::State& state) {
     engine::Renderer* real = director->getRenderer();
     NullRenderer null;
     int calls = 0;
+    double pixels = 0;
     for (auto _ : state) {
         state.PauseTiming();
         showBusiestFrame();
@@ -228,10 +232,12 @@ void BM_BusiestFrameUpdateAndWalk(benchmark::State& state) {
         director->drawFrame();
         state.PauseTiming();
         calls = null.calls;
+        pixels = null.pixels;
         director->setRenderer(real);
         state.ResumeTiming();
     }
     state.counters["draw_calls"] = calls;
+    state.counters["pixels_drawn"] = pixels;
 }
 BENCHMARK(BM_BusiestFrameUpdateAndWalk)->Unit(benchmark::kMicrosecond);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -20,6 +21,10 @@ struct Uploaded {
     Texture2D* owner;
     SdlRenderer* renderer;
     bool premultiplied;   // a render target drawn with the premultiplied blend
+    // Every pixel has full alpha: drawn at full opacity it covers what lies below, so
+    // it is copied instead of blended (the software renderer blends pixel by pixel).
+    bool opaque = false;
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;   // the texture's blend mode now
 };
 std::unordered_map<SDL_Texture*, Uploaded>& uploaded() {
     static auto* map = new std::unordered_map<SDL_Texture*, Uploaded>();
@@ -45,6 +50,20 @@ const SDL_BlendMode kPremultipliedBlend =
 bool isPremultiplied(SDL_Texture* texture) {
     auto it = uploaded().find(texture);
     return it != uploaded().end() && it->second.premultiplied;
+}
+
+bool allOpaque(const Image& image) {
+    for (size_t i = 3; i < image.rgba.size(); i += 4)
+        if (image.rgba[i] != 255) return false;
+    return true;
+}
+
+// Copies an opaque picture drawn at full opacity, blends everything else.
+void chooseBlend(SDL_Texture* texture, Uploaded& record, uint8_t alpha) {
+    if (record.premultiplied) return;
+    const SDL_BlendMode wanted = record.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (wanted == record.mode) return;
+    if (SDL_SetTextureBlendMode(texture, wanted) == 0) record.mode = wanted;
 }
 
 // The tint for a premultiplied picture: opacity scales the colour too.
@@ -79,6 +98,7 @@ SDL_Texture* SdlRenderer::handleFor(Texture2D* texture) {
     if (auto* h = static_cast<SDL_Texture*>(texture->getBackendHandle())) return h;
     const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
     SDL_Texture* made = nullptr;
+    bool opaque = false;
     if (texture->isRenderTarget()) {
         made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
         if (made) {
@@ -93,8 +113,16 @@ SDL_Texture* SdlRenderer::handleFor(Texture2D* texture) {
     } else {
         const Image& image = texture->getImage();
         if (!image.valid()) return nullptr;  // its pixels were dropped; nothing to show
-        made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
-        if (made) SDL_UpdateTexture(made, nullptr, image.rgba.data(), w * 4);
+        // In the target's own pixel format: the software renderer then blends with its
+        // fast same-format loops instead of converting every pixel it draws.
+        made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (made) {
+            std::vector<uint8_t> argb(image.rgba.size());
+            SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), w * 4, SDL_PIXELFORMAT_ARGB8888,
+                              argb.data(), w * 4);
+            SDL_UpdateTexture(made, nullptr, argb.data(), w * 4);
+        }
+        opaque = allOpaque(image);
     }
     if (!made) {
         log("SdlRenderer: cannot make a %d x %d texture for \"%s\": %s", w, h, texture->getPath().c_str(),
@@ -105,7 +133,7 @@ SDL_Texture* SdlRenderer::handleFor(Texture2D* texture) {
     bool premultiplied = texture->isRenderTarget() && SDL_SetTextureBlendMode(made, kPremultipliedBlend) == 0;
     if (!premultiplied) SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
-    uploaded()[made] = Uploaded{texture, this, premultiplied};
+    uploaded()[made] = Uploaded{texture, this, premultiplied, opaque, SDL_BLENDMODE_BLEND};
     texture->setBackendHandle(made, &destroyHandle);
     return made;
 }
@@ -183,7 +211,10 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& sourcePixels, bool
 
     const AffineTransform m = levels_.back().toPixels.concat(transform);
     const Vec2 corners[4] = {{0, quadSize.height}, {quadSize.width, quadSize.height}, {quadSize.width, 0}, {0, 0}};
-    const SDL_Color tint = tintFor(color, isPremultiplied(handle));
+    auto record = uploaded().find(handle);
+    const bool premultiplied = record != uploaded().end() && record->second.premultiplied;
+    if (record != uploaded().end()) chooseBlend(handle, record->second, color.a);
+    const SDL_Color tint = tintFor(color, premultiplied);
     SDL_Vertex v[4];
     for (int k = 0; k < 4; ++k) {
         Vec2 p = m.apply(corners[k]);
@@ -213,6 +244,11 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const std::vector<Vertex>& v
     if (vertices.empty()) return;
     const AffineTransform& m = levels_.back().toPixels;
     const bool premultiplied = handle && isPremultiplied(handle);
+    if (handle) {
+        // Vertex colours may each have their own opacity: always blend a mesh.
+        auto record = uploaded().find(handle);
+        if (record != uploaded().end()) chooseBlend(handle, record->second, 0);
+    }
     std::vector<SDL_Vertex> v(vertices.size());
     for (size_t k = 0; k < vertices.size(); ++k) {
         Vec2 p = m.apply(vertices[k].position);
