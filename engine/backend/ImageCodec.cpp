@@ -3,10 +3,70 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <climits>
 #include <cstring>
 #include <mutex>
 
 namespace engine {
+
+namespace {
+
+unsigned be16(const std::string& b, size_t at) {
+    return unsigned(static_cast<unsigned char>(b[at])) << 8 | static_cast<unsigned char>(b[at + 1]);
+}
+
+unsigned long be32(const std::string& b, size_t at) { return (unsigned long)be16(b, at) << 16 | be16(b, at + 2); }
+
+// The format and the size the file's header declares. A file of a few kilobytes can
+// declare a picture of gigabytes: the decoder would allocate all of it, and past 2^31
+// bytes its row arithmetic overflows and writes outside the picture. So the size is
+// read first, from the header alone.
+bool declaredSize(const std::string& b, const char*& format, unsigned long& w, unsigned long& h, std::string& why) {
+    static const char kPng[] = "\x89PNG\r\n\x1a\n";
+    if (b.size() >= 8 && b.compare(0, 8, kPng, 8) == 0) {
+        format = "PNG";
+        if (b.size() < 24 || b.compare(12, 4, "IHDR") != 0) {
+            why = "PNG without its header chunk";
+            return false;
+        }
+        w = be32(b, 16);
+        h = be32(b, 20);
+        return true;
+    }
+    if (b.size() >= 3 && static_cast<unsigned char>(b[0]) == 0xFF && static_cast<unsigned char>(b[1]) == 0xD8) {
+        format = "JPG";
+        // Segments up to the first frame header (SOF0-SOF15 but DHT, JPG and DAC).
+        size_t i = 2;
+        while (i + 4 <= b.size()) {
+            if (static_cast<unsigned char>(b[i]) != 0xFF) break;
+            const unsigned marker = static_cast<unsigned char>(b[i + 1]);
+            if (marker == 0xFF) {   // fill byte
+                ++i;
+                continue;
+            }
+            if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {   // no length
+                i += 2;
+                continue;
+            }
+            if (marker == 0xD9 || marker == 0xDA) break;   // end, or scan data before any frame
+            const unsigned length = be16(b, i + 2);
+            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+                if (length < 7 || i + 9 > b.size()) break;
+                h = be16(b, i + 5);
+                w = be16(b, i + 7);
+                return true;
+            }
+            if (length < 2) break;
+            i += 2 + length;
+        }
+        why = "JPEG without a frame header";
+        return false;
+    }
+    why = "not a PNG or JPEG image";
+    return false;
+}
+
+}  // namespace
 
 void initImageCodec() {
     static std::once_flag once;
@@ -19,19 +79,34 @@ bool decodeImage(const std::string& bytes, Image& out, std::string& why) {
         why = "empty file";
         return false;
     }
+    const char* format = nullptr;
+    unsigned long width = 0, height = 0;
+    if (!declaredSize(bytes, format, width, height, why)) return false;
+    if (width == 0 || height == 0 || width > (unsigned long)kMaxImageSide || height > (unsigned long)kMaxImageSide ||
+        (long long)width * (long long)height > kMaxImagePixels) {
+        why = "declares a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+              " pixels, more than is ever drawn";
+        return false;
+    }
+    if (bytes.size() > size_t(INT_MAX)) {
+        why = "file too large";
+        return false;
+    }
     initImageCodec();
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) {
         why = SDL_GetError();
         return false;
     }
-    SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+    // The decoder of the format checked above, never another one that guesses.
+    SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, format);
     if (!loaded) {
         why = IMG_GetError();
         return false;
     }
-    if (loaded->w <= 0 || loaded->h <= 0 || loaded->w > kMaxImageSide || loaded->h > kMaxImageSide) {
-        why = "unsupported size " + std::to_string(loaded->w) + "x" + std::to_string(loaded->h);
+    if (loaded->w <= 0 || loaded->h <= 0 || (unsigned long)loaded->w != width || (unsigned long)loaded->h != height) {
+        why = "decoded as " + std::to_string(loaded->w) + " x " + std::to_string(loaded->h) + ", not the " +
+              std::to_string(width) + " x " + std::to_string(height) + " its header declares";
         SDL_FreeSurface(loaded);
         return false;
     }
