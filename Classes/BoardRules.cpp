@@ -41,43 +41,48 @@ void markVerticalRun(const CandyTypes types, int column, int first, int length,
 
 }  // namespace
 
+namespace {
+
+// Bit j is set when the pieces j and j + 1 of a line match; `stride` steps from one piece
+// to the next (1 along a row, kColumns up a column).
+inline unsigned matchingPairs(const int* first, int stride, int pieces) {
+    unsigned bits = 0;
+    for (int j = 0; j + 1 < pieces; ++j) bits |= unsigned(matches(first[j * stride], first[(j + 1) * stride])) << j;
+    return bits;
+}
+
+// Calls mark(first, length) for every run of three or more in a line whose matching
+// pairs are `pairs`. Most lines have none, and for them this is one test.
+template <class Mark>
+inline bool forEachRun(unsigned pairs, Mark mark) {
+    if ((pairs & (pairs >> 1)) == 0) return false;   // no two neighbouring pairs: no three
+    bool found = false;
+    while (pairs) {
+        const int first = __builtin_ctz(pairs);
+        const int run = __builtin_ctz(~(pairs >> first));   // matching pairs in a row
+        if (run >= 2) {
+            mark(first, run + 1);
+            found = true;
+        }
+        pairs &= ~(((1u << run) - 1u) << first);
+    }
+    return found;
+}
+
+}  // namespace
+
 bool findLines(const CandyTypes types, ActionMarks pieceMarks, ActionMarks cellMarks) {
     bool found = false;
     for (int row = 0; row < kRows; ++row) {
-        int count = 1;
-        for (int column = 1; column < kColumns; ++column) {
-            if (matches(types[row][column], types[row][column - 1])) {
-                ++count;
-            } else {
-                if (count > 2) {
-                    markHorizontalRun(row, column - count, count, pieceMarks, cellMarks);
-                    found = true;
-                }
-                count = 1;
-            }
-            if (column == kColumns - 1 && count > 2) {
-                markHorizontalRun(row, kColumns - count, count, pieceMarks, cellMarks);
-                found = true;
-            }
-        }
+        found |= forEachRun(matchingPairs(types[row], 1, kColumns), [&](int first, int length) {
+            markHorizontalRun(row, first, length, pieceMarks, cellMarks);
+        });
     }
+    // After every horizontal run: a vertical three reads the marks they left.
     for (int column = 0; column < kColumns; ++column) {
-        int count = 1;
-        for (int row = 1; row < kRows; ++row) {
-            if (matches(types[row][column], types[row - 1][column])) {
-                ++count;
-            } else {
-                if (count > 2) {
-                    markVerticalRun(types, column, row - count, count, pieceMarks, cellMarks);
-                    found = true;
-                }
-                count = 1;
-            }
-            if (row == kRows - 1 && count > 2) {
-                markVerticalRun(types, column, kRows - count, count, pieceMarks, cellMarks);
-                found = true;
-            }
-        }
+        found |= forEachRun(matchingPairs(&types[0][column], kColumns, kRows), [&](int first, int length) {
+            markVerticalRun(types, column, first, length, pieceMarks, cellMarks);
+        });
     }
     return found;
 }
