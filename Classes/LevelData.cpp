@@ -108,7 +108,14 @@ void fillTarget(const Json::Value& root, std::vector<GoalRecord>& candyGoals,
     }
 }
 
-int movesOf(const Json::Value& root) { return intOf(member(root, "moves")); }
+// A move limit below 0 would never count down to the end of the level: it is no limit
+// the game can play, so it reads as 0 (the level is over at once), with one log line.
+int movesOf(const Json::Value& root, const std::string& name) {
+    const int moves = intOf(member(root, "moves"));
+    if (moves >= 0) return moves;
+    engine::log("level file %s: move limit %d is below 0; read as 0", name.c_str(), moves);
+    return 0;
+}
 
 }  // namespace
 
@@ -125,7 +132,7 @@ void getTarget(int world, int level, std::vector<GoalRecord>& candyGoals,
     fillTarget(readLevel(world, level), candyGoals, mapGoals, keyGoals);
 }
 
-int getMoves(int world, int level) { return movesOf(readLevel(world, level)); }
+int getMoves(int world, int level) { return movesOf(readLevel(world, level), levelFileName(world, level)); }
 
 int getWorldStageCount(int world) {
     switch (world) {
@@ -174,4 +181,4 @@ void LevelText::target(const std::string& text, std::vector<GoalRecord>& candyGo
     fillTarget(parseLevel(text, "(text)"), candyGoals, mapGoals, keyGoals);
 }
 
-int LevelText::moves(const std::string& text) { return movesOf(parseLevel(text, "(text)")); }
+int LevelText::moves(const std::string& text) { return movesOf(parseLevel(text, "(text)"), "(text)"); }

@@ -110,6 +110,18 @@ INSTANTIATE_TEST_SUITE_P(Moves, MovesTest,
                          ::testing::Values(MovesCase{"plain", R"({"moves":25})", 25},
                                            MovesCase{"missing", R"({"tileMap":[]})", 0},
                                            MovesCase{"text", R"({"moves":"25"})", 0},
+                                           // Below 0 it would never count down to the level's end.
+                                           MovesCase{"negative", R"({"moves":-5})", 0},
+                                           // jsoncpp's nesting limit (1000) stays where it is: a
+                                           // deep but sane value still reads, a deeper one is refused.
+                                           MovesCase{"nestingWithinLimit",
+                                                     R"({"moves":25,"x":)" + std::string(900, '[') +
+                                                         std::string(900, ']') + "}",
+                                                     25},
+                                           MovesCase{"nestingPastLimit",
+                                                     R"({"moves":25,"x":)" + std::string(1100, '[') +
+                                                         std::string(1100, ']') + "}",
+                                                     0},
                                            MovesCase{"broken", R"({"moves":25)", 0}),
                          [](const ::testing::TestParamInfo<MovesCase>& info) { return info.param.name; });
 
