@@ -73,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordCase{"fourParts", "1-7-3-0", 0, 2, 0},
                       RecordCase{"emptyParts", "1-7--0-", 0, 0, 0},
                       RecordCase{"letters", "a-b-c-d-e", 0, 0, 0},
+                      RecordCase{"threeParts", "7--9", 0, 2, 0},
                       RecordCase{"digitsThenJunk", "1-7-2x-1y-88z9", 2, 1, 88},
                       RecordCase{"leadingSpace", "1-7- 2-0-5", 0, 0, 5},
                       RecordCase{"fortyFields", fortyFields(), 2, 0, 640},
