@@ -32,6 +32,9 @@ Animation* burstAnimation() {
     return burst->get();
 }
 
+// Nothing of this run will be drawn (Director::setPicturesSkipped).
+bool picturesSkipped() { return Director::getInstance()->arePicturesSkipped(); }
+
 void removeEffect(Node* node) {
     node->removeFromParentAndCleanup(true);
 }
@@ -144,7 +147,7 @@ void Candy::collecting() {
 }
 
 void Candy::select() {
-    if (getChildByTag(kSelectMarkTag)) return;   // one mark, so one uncheck removes it
+    if (getChildByTag(kSelectMarkTag) || picturesSkipped()) return;   // one mark, so one uncheck removes it
     Sprite* mark = Sprite::create("game/select.png");
     if (!mark) return;
     const Size size = getContentSize();
@@ -194,7 +197,13 @@ void Candy::exchange(int newRow, int newColumn, bool delayed) {
 
 void Candy::down() {
     row -= offsetRow;
-    if (offsetRow > 0) {
+    if (offsetRow > 0 && picturesSkipped()) {
+        // Nobody will see the fall: one straight move that ends when the fall would.
+        const float h = getContentSize().height;
+        setVisible(true);
+        runAction(MoveBy::create(kFallDelay + offsetRow * kFallTimePerRow + kBigBounceTime + kSmallBounceTime,
+                                 Vec2(0.f, -offsetRow * h)));
+    } else if (offsetRow > 0) {
         const float h = getContentSize().height;
         runAction(Sequence::create(
             DelayTime::create(kFallDelay), Show::create(),
@@ -206,7 +215,7 @@ void Candy::down() {
 }
 
 void Candy::doEliminateAction() {
-    if (isMarker(candyType)) return;
+    if (isMarker(candyType) || picturesSkipped()) return;
     Node* boardNode = getParent();
     if (!boardNode) return;
     Sprite* effect = Sprite::createWithSpriteFrameName("candy_effect1.png");

@@ -556,6 +556,7 @@ void PlayGameLayer::doPropsAction() {
 void PlayGameLayer::playLightningAction(Candy* candy, int code) {
     log("playLightningAction row:%d,column:%d,action:%d", candy->getRow(), candy->getColumn(), code);
     playEffect("music/lightning.mp3");
+    if (Director::getInstance()->arePicturesSkipped()) return;   // nobody will see it
     Node* boardNode = getBoardNode();
     Sprite* lightning = Sprite::createWithSpriteFrameName("lightning_effect1.png");
     if (!lightning) return;

@@ -299,7 +299,8 @@ BENCHMARK(BM_LaunchToMainMenu)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // --- the bot through the whole game ---
 
-// As the level lab runs the bot: the stored settings in a scratch folder, not flushed.
+// As the level lab runs the bot: the stored settings in a scratch folder, not flushed,
+// and no pictures made, since none is drawn.
 class UnflushedFiles : public engine::FileLayer {
 public:
     int fsync(int) override { return 0; }
@@ -310,6 +311,7 @@ void BM_BotWholeGame(benchmark::State& state) {
     freshStage();
     static UnflushedFiles unflushed;
     engine::UserDefault::setFileLayer(&unflushed);
+    engine::Director::getInstance()->setPicturesSkipped(true);   // as autoplay: nothing is drawn
     long long turns = 0, games = 0, seed = 0;
     for (auto _ : state) {
         for (int world = 1; world <= 4; ++world) {
@@ -323,6 +325,7 @@ void BM_BotWholeGame(benchmark::State& state) {
         }
     }
     engine::UserDefault::setFileLayer(nullptr);
+    engine::Director::getInstance()->setPicturesSkipped(false);
     state.counters["turns_per_s"] = benchmark::Counter(double(turns), benchmark::Counter::kIsRate);
     state.counters["games_per_s"] = benchmark::Counter(double(games), benchmark::Counter::kIsRate);
 }

@@ -51,6 +51,10 @@ int runAutoplay(const AutoplayOptions& options) {
 
     static UnflushedFiles unflushed;
     if (options.scratchStore) engine::UserDefault::setFileLayer(&unflushed);
+    // The bot's games are never drawn.
+    engine::Director* director = engine::Director::getInstance();
+    const bool picturesWereSkipped = director->arePicturesSkipped();
+    director->setPicturesSkipped(true);
     const bool clockWasFixed = engine::Clock::isFixed();
     const long long firstSeed = options.firstSeed >= 0 ? options.firstSeed : (long long)engine::Clock::nowSeconds();
     const auto wallStart = std::chrono::steady_clock::now();
@@ -79,5 +83,6 @@ int runAutoplay(const AutoplayOptions& options) {
               << std::endl;
     if (!clockWasFixed) engine::Clock::unfix();
     if (options.scratchStore) engine::UserDefault::setFileLayer(nullptr);
+    engine::Director::getInstance()->setPicturesSkipped(picturesWereSkipped);
     return broken ? 1 : 0;
 }

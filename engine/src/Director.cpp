@@ -71,6 +71,7 @@ void Director::reset() {
     RefPtr<View> view(old->view_);
     Renderer* renderer = old->renderer_;
     bool deterministic = old->deterministic_;
+    bool picturesSkipped = old->picturesSkipped_;
     detail::setTickInProgress(false);
     delete old;
     textures->removeAllTextures();
@@ -81,6 +82,7 @@ void Director::reset() {
     g_director->setView(view.get());
     g_director->renderer_ = renderer;
     g_director->deterministic_ = deterministic;
+    g_director->picturesSkipped_ = picturesSkipped;
 }
 
 void Director::teardownScenes() {

@@ -1,6 +1,7 @@
 // A seeded level played by the bot one 1/30 s frame per tick and in big steps (one tick up
-// to the engine's next event) is the same game: the same host messages in the same
-// order, the same board after every clearing pass, the same result.
+// to the engine's next event), with or without the pictures nobody sees, is the same
+// game: the same host messages in the same order, the same board after every clearing
+// pass, the same result at the same moment.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -31,11 +32,12 @@ std::string boardText(const PlayGameLayer& screen) {
     return text;
 }
 
-Played play(int world, int level, long long seed, bool byEvents) {
+Played play(int world, int level, long long seed, bool byEvents, bool skipPictures = false) {
     GameTestEnv::Options options;
     options.clockSeconds = seed;
     GameTestEnv env(options);
     env.loadBoardAtlases();
+    engine::Director::getInstance()->setPicturesSkipped(skipPictures);
     Played played;
     PlayGameLayer::setClearingPassObserver(
         [&played](PlayGameLayer& screen) { played.boards.push_back(boardText(screen)); });
@@ -46,6 +48,7 @@ Played play(int world, int level, long long seed, bool byEvents) {
     PlayGameLayer::setClearingPassObserver(nullptr);
     played.host = env.host;
     played.ticks = engine::Director::getInstance()->getTotalFrames();
+    engine::Director::getInstance()->setPicturesSkipped(false);
     return played;
 }
 
@@ -60,23 +63,32 @@ void PrintTo(const SeededLevel& p, std::ostream* os) {
 
 class StepSizeTest : public ::testing::TestWithParam<SeededLevel> {};
 
+void expectSameGame(const Played& frames, const Played& other) {
+    ASSERT_TRUE(frames.result.finished);
+    ASSERT_GT(frames.boards.size(), 3u);
+    EXPECT_EQ(other.host, frames.host);
+    EXPECT_EQ(other.boards, frames.boards);
+    EXPECT_EQ(other.result.won, frames.result.won);
+    EXPECT_EQ(other.result.score, frames.result.score);
+    EXPECT_EQ(other.result.stars, frames.result.stars);
+    EXPECT_EQ(other.result.turns, frames.result.turns);
+    EXPECT_EQ(other.result.movesLeft, frames.result.movesLeft);
+    EXPECT_NEAR(other.result.virtualSeconds, frames.result.virtualSeconds, 1e-3);
+}
+
 TEST_P(StepSizeTest, BigStepsPlayTheSameGame) {
     const SeededLevel& p = GetParam();
     const Played frames = play(p.world, p.level, p.seed, false);
     const Played steps = play(p.world, p.level, p.seed, true);
-
-    ASSERT_TRUE(frames.result.finished);
-    ASSERT_GT(frames.boards.size(), 3u);
-    EXPECT_EQ(steps.host, frames.host);
-    EXPECT_EQ(steps.boards, frames.boards);
-    EXPECT_EQ(steps.result.won, frames.result.won);
-    EXPECT_EQ(steps.result.score, frames.result.score);
-    EXPECT_EQ(steps.result.stars, frames.result.stars);
-    EXPECT_EQ(steps.result.turns, frames.result.turns);
-    EXPECT_EQ(steps.result.movesLeft, frames.result.movesLeft);
-    EXPECT_NEAR(steps.result.virtualSeconds, frames.result.virtualSeconds, 1e-3);
+    expectSameGame(frames, steps);
     // The steps are big: several frames per tick on average.
     EXPECT_LT(steps.ticks * 3, frames.ticks);
+}
+
+// As autoplay runs: big steps and no pictures made. Still the same game, to the moment.
+TEST_P(StepSizeTest, BigStepsWithoutPicturesPlayTheSameGame) {
+    const SeededLevel& p = GetParam();
+    expectSameGame(play(p.world, p.level, p.seed, false), play(p.world, p.level, p.seed, true, true));
 }
 
 // Levels with cakes, keys, donuts and layers, and seeds whose games reshuffle the board.

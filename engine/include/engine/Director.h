@@ -52,6 +52,11 @@ public:
     // At virtual time asynchronous loads complete within the tick that follows them.
     void setDeterministic(bool on) { deterministic_ = on; }
     bool isDeterministic() const { return deterministic_; }
+    // Nothing this run draws will ever be seen (the bot at virtual time): work that only
+    // makes pictures (effect sprites, the path of a move) may be left out, as long as what
+    // the rules read, and the moment every action ends, stay the same.
+    void setPicturesSkipped(bool on) { picturesSkipped_ = on; }
+    bool arePicturesSkipped() const { return picturesSkipped_; }
     void tick(float dt);                 // does nothing while not animating
     void drawFrame();                    // draws the running scene (and a fade) if a renderer is set
     double getTotalTime() const { return totalTime_; }
@@ -128,6 +133,7 @@ private:
     float interval_ = 1.f / 30.f;
     bool animating_ = true;
     bool deterministic_ = false;
+    bool picturesSkipped_ = false;
     double totalTime_ = 0.0;
     unsigned frames_ = 0;
 };
