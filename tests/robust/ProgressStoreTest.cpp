@@ -1,0 +1,246 @@
+// The player's progress through the game's own functions (saveStageLevel, getStageInfo)
+// on a real folder: a process killed at random moments while it writes records leaves
+// every record at its old or its new value, and a disk that fails while a won level is
+// recorded leaves the old or the new record while the game goes on.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../../tools/soak/HeadlessGame.h"
+#include "FileHelper.h"
+#include "GameResultScene.h"
+#include "StageInfo.h"
+#include "engine/Engine.h"
+
+namespace {
+
+class Folder {
+public:
+    Folder() {
+        char pattern[] = "/tmp/robust-store-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::vector<std::string> damagedFiles() const {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(path))
+            if (e.path().filename().string().find(".damaged-") != std::string::npos) out.push_back(e.path().string());
+        return out;
+    }
+    std::string path;
+};
+
+// --- killed while writing progress ------------------------------------------------------
+
+constexpr int kRecords = 5;   // levels 1-5 of world 1
+
+// Write i records level 1 + i % 5 with the best score i (and stars i % 4).
+void writeRecord(long i) {
+    saveStageLevel(StageInfo{1, 1 + int(i % kRecords), int(i % 4), kStagePassed, int(i)});
+}
+
+// What the store holds must be the state after some whole prefix of the writes: the
+// latest write w decides every record. Returns w (-1 when nothing was written yet).
+long latestWrite(std::string& problem) {
+    long top = -1;
+    std::vector<StageInfo> records;
+    for (int level = 1; level <= kRecords; ++level) {
+        records.push_back(getStageInfo(1, level));
+        if (records.back().state == kStagePassed) top = std::max<long>(top, records.back().bestScore);
+    }
+    for (int level = 1; level <= kRecords; ++level) {
+        long expected = -1;
+        for (long i = top; i >= 0 && expected < 0; --i)
+            if (i % kRecords == level - 1) expected = i;
+        const StageInfo& got = records[size_t(level - 1)];
+        const bool none = got.state == kStageLocked && got.bestScore == 0 && got.stars == 0;
+        const bool right = expected < 0 ? none
+                                        : got.state == kStagePassed && got.bestScore == expected &&
+                                              got.stars == int(expected % 4);
+        if (!right)
+            problem = "level " + std::to_string(level) + " holds best " + std::to_string(got.bestScore) + ", stars " +
+                      std::to_string(got.stars) + ", state " + std::to_string(got.state) + "; with the latest write " +
+                      std::to_string(top) + " it should hold the write " + std::to_string(expected);
+    }
+    return top;
+}
+
+TEST(ProgressKills, EveryRecordIsItsOldOrNewValueAfterHundredsOfKills) {
+    constexpr int kKills = 500;
+    Folder folder;
+    const std::string settings = folder.path + "/settings.dat";
+    std::vector<std::string> log;
+    engine::setLogQuiet(true);
+    engine::setLogSink([&log](const std::string& line) { log.push_back(line); });
+    engine::UserDefault::destroyInstance();
+    engine::UserDefault::setFilePath(settings);
+
+    std::mt19937 random(8);
+    std::uniform_int_distribution<int> delayMicros(0, 4000);
+    long previous = -1;
+    int interrupted = 0, progressed = 0;
+    for (int round = 0; round < kKills; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            engine::UserDefault::destroyInstance();
+            std::string ignored;
+            for (long i = latestWrite(ignored) + 1;; ++i) writeRecord(i);
+        }
+        usleep(useconds_t(delayMicros(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        interrupted += std::filesystem::exists(settings + ".tmp");
+
+        engine::UserDefault::destroyInstance();   // the next start of the game
+        log.clear();
+        std::string problem;
+        const long top = latestWrite(problem);
+        ASSERT_EQ(problem, "") << "round " << round;
+        ASSERT_GE(top, previous) << "round " << round << " lost finished writes";
+        ASSERT_TRUE(folder.damagedFiles().empty()) << "round " << round;
+        size_t storeLines = 0;
+        for (const std::string& line : log) storeLines += line.rfind("UserDefault:", 0) == 0;
+        ASSERT_LE(storeLines, 1u) << "round " << round << ": a start says at most once what it found";
+        progressed += top > previous;
+        previous = top;
+    }
+    EXPECT_GT(progressed, kKills / 4) << "the children should finish writes in most rounds";
+    EXPECT_GT(interrupted, 0) << "some kills should land in the middle of a write";
+    engine::UserDefault::destroyInstance();
+    engine::UserDefault::setFilePath("");
+    engine::setLogSink(nullptr);
+    engine::setLogQuiet(false);
+}
+
+// --- a failing disk while a won level is recorded ----------------------------------------
+
+enum class Op { OPEN, WRITE, FSYNC, CLOSE, RENAME_TO_BACKUP, RENAME_INTO_PLACE, FSYNC_FOLDER };
+
+// Fails one kind of operation once, or every time, as a full or broken disk does.
+class FailingDisk : public engine::FileLayer {
+public:
+    FailingDisk(Op op, bool always) : op_(op), always_(always) {}
+    int open(const std::string& p, int flags, int mode) override {
+        return fail(Op::OPEN) ? -1 : FileLayer::open(p, flags, mode);
+    }
+    long write(int fd, const void* data, size_t size) override {
+        return fail(Op::WRITE) ? -1 : FileLayer::write(fd, data, size);
+    }
+    int fsync(int fd) override { return fail(Op::FSYNC) ? -1 : FileLayer::fsync(fd); }
+    int close(int fd) override {
+        const int rc = FileLayer::close(fd);
+        return fail(Op::CLOSE) ? -1 : rc;
+    }
+    int rename(const std::string& from, const std::string& to) override {
+        const bool intoPlace = from.size() > 4 && from.compare(from.size() - 4, 4, ".tmp") == 0;
+        return fail(intoPlace ? Op::RENAME_INTO_PLACE : Op::RENAME_TO_BACKUP) ? -1 : FileLayer::rename(from, to);
+    }
+    int fsyncFolder(const std::string& folder) override {
+        return fail(Op::FSYNC_FOLDER) ? -1 : FileLayer::fsyncFolder(folder);
+    }
+
+private:
+    bool fail(Op op) {
+        if (op != op_ || (failed_ && !always_)) return false;
+        failed_ = true;
+        errno = op == Op::OPEN ? ENOSPC : EIO;
+        return true;
+    }
+    Op op_;
+    bool always_;
+    bool failed_ = false;
+};
+
+struct DiskRow {
+    const char* name;
+    Op op;
+    bool always;
+    bool reloadsNew;   // after a restart: the won level's record (else the one before)
+};
+
+class ProgressOnAFailingDisk : public ::testing::TestWithParam<DiskRow> {};
+
+TEST_P(ProgressOnAFailingDisk, AWinIsRecordedWholeOrNotAtAllAndTheGameGoesOn) {
+    const DiskRow row = GetParam();
+    Folder folder;
+    robust::GameSetup setup;
+    setup.dataDir = folder.path;
+    {
+        robust::HeadlessGame game(setup);
+        saveStageLevel(StageInfo{1, 1, 1, kStagePassed, 100});   // the record before
+
+        FailingDisk disk(row.op, row.always);
+        engine::UserDefault::setFileLayer(&disk);
+        // The win page records the level and opens the next, then the player goes on to
+        // the level list, which reads them back.
+        engine::Director::getInstance()->runWithScene(GameResultScene::createScene(true, 1, 1, 5000, 3));
+        game.tick(2.0);
+        engine::Node* list = engine::Director::getInstance()->getRunningScene()->getChildren().back()
+                                 ->getChildByName("level_list");
+        ASSERT_NE(list, nullptr);
+        const engine::Vec2 at = engine::Director::getInstance()->getView()->designToFrame(
+            list->convertToWorldSpace(engine::Vec2(list->getContentSize().width / 2, list->getContentSize().height / 2)));
+        game.tapAt(at.x, at.y);
+        game.tick(2.0);
+        EXPECT_EQ(automation::topLayerName(), "StageScene");
+        EXPECT_EQ(getStageInfo(1, 1).bestScore, 5000) << "the game plays on with what it won";
+        EXPECT_EQ(getStageInfo(1, 2).state, kStageOpen);
+        engine::UserDefault::setFileLayer(nullptr);
+        engine::UserDefault::destroyInstance();   // the game is killed here
+    }
+
+    // The next start finds the record before or the new one, each whole.
+    engine::UserDefault::setFilePath(folder.path + "/settings.dat");
+    engine::setLogQuiet(true);
+    const StageInfo first = getStageInfo(1, 1);
+    const StageInfo second = getStageInfo(1, 2);
+    engine::setLogQuiet(false);
+    if (row.reloadsNew) {
+        EXPECT_EQ(first.stars, 3);
+        EXPECT_EQ(first.bestScore, 5000);
+        EXPECT_EQ(second.state, kStageOpen);
+    } else {
+        EXPECT_EQ(first.stars, 1);
+        EXPECT_EQ(first.bestScore, 100);
+        EXPECT_EQ(second.state, kStageLocked);
+    }
+    EXPECT_EQ(first.state, kStagePassed);
+    EXPECT_TRUE(folder.damagedFiles().empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.path + "/settings.dat.tmp"));
+    engine::UserDefault::destroyInstance();
+    engine::UserDefault::setFilePath("");
+}
+
+// The win page writes twice (the next level, then this one): a single failure loses
+// nothing once the second write lands; a failure every time keeps the old records, except
+// when only the folder flush fails, after the new file is in place.
+INSTANTIATE_TEST_SUITE_P(
+    EachOperation, ProgressOnAFailingDisk,
+    ::testing::Values(DiskRow{"OpenOnce", Op::OPEN, false, true}, DiskRow{"OpenAlways", Op::OPEN, true, false},
+                      DiskRow{"WriteOnce", Op::WRITE, false, true}, DiskRow{"WriteAlways", Op::WRITE, true, false},
+                      DiskRow{"FlushOnce", Op::FSYNC, false, true}, DiskRow{"FlushAlways", Op::FSYNC, true, false},
+                      DiskRow{"CloseOnce", Op::CLOSE, false, true}, DiskRow{"CloseAlways", Op::CLOSE, true, false},
+                      DiskRow{"BackupRenameOnce", Op::RENAME_TO_BACKUP, false, true},
+                      DiskRow{"BackupRenameAlways", Op::RENAME_TO_BACKUP, true, false},
+                      DiskRow{"RenameOnce", Op::RENAME_INTO_PLACE, false, true},
+                      DiskRow{"RenameAlways", Op::RENAME_INTO_PLACE, true, false},
+                      DiskRow{"FolderFlushOnce", Op::FSYNC_FOLDER, false, true},
+                      DiskRow{"FolderFlushAlways", Op::FSYNC_FOLDER, true, true}),
+    [](const ::testing::TestParamInfo<DiskRow>& info) { return std::string(info.param.name); });
+
+}  // namespace
