@@ -523,13 +523,24 @@ void PlayGameLayer::writeMarks(const ActionMarks pieceMarks, const ActionMarks c
 }
 
 bool PlayGameLayer::check() {
+    // Line finding reads the pieces' marks and only ever sets cells to "cleared", so the
+    // cells start blank here and only those it set are written back.
     CandyTypes types;
-    ActionMarks pieceMarks, cellMarks;
-    candyTypes(types);
-    readMarks(pieceMarks, cellMarks);
-    const bool found = findLines(types, pieceMarks, cellMarks);
-    if (found) writeMarks(pieceMarks, cellMarks);
-    return found;
+    ActionMarks pieceMarks, cellMarks = {};
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            types[r][c] = candies[r][c]->getCandyType();
+            pieceMarks[r][c] = candies[r][c]->getActionType();
+        }
+    }
+    if (!findLines(types, pieceMarks, cellMarks)) return false;
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            if (candies[r][c]->getActionType() != pieceMarks[r][c]) candies[r][c]->setActionType(pieceMarks[r][c]);
+            if (cellMarks[r][c] == kActionClear) grids[r][c]->setActionType(kActionClear);
+        }
+    }
+    return true;
 }
 
 bool PlayGameLayer::checkHVLightning(int row, int column) {

@@ -19,6 +19,7 @@
 #include "BoardRules.h"
 #include "BotPlayer.h"
 #include "Candy.h"
+#include "MapGrid.h"
 #include "GameApp.h"
 #include "GameStartup.h"
 #include "GameScale.h"
@@ -183,6 +184,29 @@ void BM_PlayScreenCheckFullBoard(benchmark::State& state) {
     state.counters["allocations_per_call"] = double(g_allocations.load() - before) / double(state.iterations());
 }
 BENCHMARK(BM_PlayScreenCheckFullBoard);
+
+// A full board with a line or two: the first deal of a level as a seeded generator makes
+// it (the board of board_rules' BM_CheckRandomBoard).
+void BM_PlayScreenCheckFirstDeal(benchmark::State& state) {
+    freshStage();
+    engine::RefPtr<PlayGameLayer> screen(busyScreen());
+    srand48(7);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = kColumns - 1; c >= 0; --c) {
+            const int type = int(lrand48() % kCandyKinds) + 1;
+            if (isOrdinaryCandy(screen->candyAt(r, c)->getCandyType())) screen->candyAt(r, c)->setCandyType(type);
+        }
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            screen->candyAt(r, c)->setActionType(kActionNone);
+            screen->gridAt(r, c)->setActionType(kActionNone);
+        }
+    if (!screen->check()) state.SkipWithError("the deal has no line");
+    const long long before = g_allocations.load();
+    for (auto _ : state) benchmark::DoNotOptimize(screen->check());
+    state.counters["allocations_per_call"] = double(g_allocations.load() - before) / double(state.iterations());
+}
+BENCHMARK(BM_PlayScreenCheckFirstDeal);
 
 void BM_FindLinesFullBoard(benchmark::State& state) {
     int types[kRows][kColumns];

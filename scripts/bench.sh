@@ -4,6 +4,7 @@
 #
 #   scripts/bench.sh                 the full run (the level-lab row plays 140 x 1000 games)
 #   scripts/bench.sh --quick         the level-lab row plays 140 x 100 games and scales up
+#                                    (its process starts make up most of its time)
 #   scripts/bench.sh --build DIR     build folder (default: build-bench)
 #
 # Medians of 5 repetitions (Google Benchmark). The whole-game bot and the level lab use
@@ -42,6 +43,22 @@ run perf_screen '.'
 echo "bench.sh: game --bench-frames" >&2
 "$build/game" --headless --bench-frames 900 --level 4-40 --time 1700000000 2>/dev/null > "$out/bench-frames.json"
 
+# The same games as one bot process per level, two at a time (the level lab starts a
+# process for every 10 games, so there the start of the game process dominates).
+echo "bench.sh: game --autoplay, 140 levels x 1000 runs, 2 processes at a time" >&2
+scratch="$(mktemp -d)"
+levels=()
+for world in 1 2 3 4; do
+  count=$([ "$world" = 1 ] || [ "$world" = 3 ] && echo 30 || echo 40)
+  for ((level = 1; level <= count; ++level)); do levels+=("$world-$level"); done
+done
+start=$(date +%s%N)
+printf '%s\n' "${levels[@]}" | xargs -P 2 -I{} "$build/game" --headless --data-dir "$scratch/{}" \
+  --autoplay {} --runs 1000 --time 1700000000 >/dev/null 2>&1
+end=$(date +%s%N)
+rm -rf "$scratch"
+echo "{\"runs\":1000,\"wall_s\":$(( (end - start) / 1000000 )).0e-3}" > "$out/autoplay.json"
+
 echo "bench.sh: levellab balance --runs $balanceRuns --jobs 2" >&2
 start=$(date +%s%N)
 "$build/levellab" balance --runs "$balanceRuns" --jobs 2 --game "$build/game" --out "$out/balance" >/dev/null 2>&1
@@ -62,16 +79,24 @@ for program in ("board_rules", "board_play", "perf_screen"):
         if b.get("aggregate_name") == "median":
             medians[b["run_name"]] = b
 
+def find(name):
+    # Google Benchmark appends options to a name ("/min_time:3.000", "/iterations:20").
+    if name in medians:
+        return medians[name]
+    return next(b for n, b in medians.items() if n.startswith(name + "/"))
+
 def ns(name):
-    b = medians[name]
+    b = find(name)
     scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
     return b["real_time"] * scale
 
 def counter(name, key):
-    return medians[name][key]
+    return find(name)[key]
 
 frames = load("bench-frames.json")
 balance = load("balance.json")
+autoplay = load("autoplay.json")
+autoplayWall = autoplay["wall_s"]
 setup = max(ns(n) for n in medians if n.startswith("BM_PlayScreenSetUp"))
 balanceWall = balance["wall_s"] * (1000 / balance["runs"])
 balanceNote = "" if balance["runs"] == 1000 else " (140 x %d games, scaled)" % balance["runs"]
@@ -90,7 +115,10 @@ rows = [
     ("setting up a play screen", "<= 2 ms", "%.2f ms" % (setup / 1e6), setup <= 2e6),
     ("bot, whole game, virtual time, one core", ">= 20,000 turns/s",
      "%.0f turns/s" % counter("BM_BotWholeGame", "turns_per_s"), counter("BM_BotWholeGame", "turns_per_s") >= 20000),
-    ("140 levels x 1,000 bot runs, 2 cores", "< 180 s", "%.0f s%s" % (balanceWall, balanceNote), balanceWall < 180),
+    ("140 levels x 1,000 bot runs, 2 cores: one game process per level", "< 180 s",
+     "%.0f s" % autoplayWall, autoplayWall < 180),
+    ("the same through `levellab balance --runs 1000 --jobs 2`", "< 180 s",
+     "%.0f s%s" % (balanceWall, balanceNote), balanceWall < 180),
     ("busiest frame: update and scene walk", "<= 0.5 ms",
      "%.3f ms" % (ns("BM_BusiestFrameUpdateAndWalk") / 1e6), ns("BM_BusiestFrameUpdateAndWalk") <= 0.5e6),
     ("busiest frame drawn at 800 x 1280, software renderer, p99", "<= 8 ms",
