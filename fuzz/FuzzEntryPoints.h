@@ -9,6 +9,9 @@
 #include <pugixml.hpp>
 #include <json/json.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +30,9 @@
 #include "engine/Ref.h"
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
+#include "engine/FileUtils.h"
 #include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
 #include "engine/UserDefault.h"
 
 namespace fuzzing {
@@ -124,6 +129,42 @@ inline void fontReader(const std::string& text) {
     }
 }
 
+// --- pictures --------------------------------------------------------------------------
+
+// A picture file, loaded as a screen loads one: through the asset search path and the
+// texture cache. A picture that loads is as big as its pixels, and never bigger than the
+// engine draws.
+inline void imageDecoder(const std::string& bytes) {
+    quietLog();
+    // A scratch folder of this process, removed again when it exits.
+    static const struct Scratch {
+        std::string path = "/tmp/fuzz-image-" + std::to_string(getpid());
+        Scratch() { mkdir(path.c_str(), 0700); }
+        ~Scratch() {
+            std::remove((path + "/picture.png").c_str());
+            rmdir(path.c_str());
+        }
+    } scratch;
+    const std::string& folder = scratch.path;
+    {
+        FILE* f = std::fopen((folder + "/picture.png").c_str(), "wb");
+        if (!f) broken("image", "cannot write the picture to " + folder);
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    engine::FileUtils::getInstance()->setSearchPaths({folder});
+    engine::TextureCache cache;   // a fresh cache: the same name must be decoded again
+    if (engine::Texture2D* t = cache.addImage("picture.png")) {
+        const engine::Image& image = t->getImage();
+        if (!image.valid() || image.width != t->getPixelsWide() || image.height != t->getPixelsHigh())
+            broken("image", "a texture whose pixels do not match its size");
+        if (static_cast<long long>(image.width) * image.height > 4096LL * 4096LL)
+            broken("image", "a picture past the pixel limit");
+    }
+    cache.removeAllTextures();
+    engine::AutoreleasePool::instance().drain();
+}
+
 // --- stored settings ----------------------------------------------------------------------
 
 // The store over in-memory files, made afresh for each input.
@@ -218,7 +259,7 @@ inline void settingsReader(const std::string& bytes) {
 
 // --- automation commands ----------------------------------------------------------------
 
-// A headless game with the board commands on a play screen of level 1-1. The fuzzer
+// A headless game with the board commands on a play screen. The fuzzer
 // keeps one for the whole process and goes on with the screen the inputs before left
 // (rebuilding it costs more than most inputs), so a crash may need the inputs before
 // it; the regression suite replays each kept input on a fresh screen.
@@ -267,7 +308,15 @@ private:
         engine::UserDefault::destroyInstance();
         game_.memoryFiles()->files.clear();
         engine::Clock::fix(1700000000);
-        engine::Scene* play = PlayGameLayer::createScene(1, 1);
+        // A full board with moves and goals that last: a level that ended after twenty
+        // swaps would have the fuzzer rebuild it all the time.
+        PlayGameLayer::BoardSetup board;
+        board.useLevelGoals = false;
+        board.moves = 1000000;
+        board.candyGoals = {{{"candy_type", 2}, {"collects", 1000000}}};
+        board.keyGoals = {{{"collects", 1000000}}};
+        engine::Scene* play = engine::Scene::create();
+        play->addChild(PlayGameLayer::createForTest(1, 1, board));
         if (director->getRunningScene())
             director->replaceScene(play);
         else
@@ -290,8 +339,9 @@ inline std::string firstWord(const std::string& line) {
 // The input is a script: one command a line, as the game's --stdin reads it. Time is
 // kept short (a fuzzer that found "wait 3600" would play an hour per input): waits of
 // more than a frame are left out and one "quiet" runs per input. "quit" and "shot"
-// would end the run or write files and are left out too. With `freshGame` the input
-// starts on a new play screen of level 1-1 with empty settings.
+// would end the run or write files, and a well-formed "key back" would leave the play
+// screen for the menus (the soak and the robust suite walk those), so they are left
+// out too. With `freshGame` the input starts on a new play screen with empty settings.
 inline void commandParser(const std::string& script, CommandGame& game, bool freshGame) {
     constexpr size_t kMaxLines = 64;
     constexpr double kMaxWait = 1.0 / 30.0;   // seconds of game time per wait
@@ -305,6 +355,7 @@ inline void commandParser(const std::string& script, CommandGame& game, bool fre
         start = end + 1;
         const std::string name = firstWord(line);
         if (name == "quit" || name == "shot") continue;
+        if (name == "key" && line.find("back") != std::string::npos) continue;
         if (name == "quiet") {
             if (quietRan) continue;
             quietRan = true;
