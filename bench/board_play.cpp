@@ -65,8 +65,10 @@ PlayGameLayer::BoardSetup busyBoard() {
     return setup;
 }
 
+// Argument 1: as the bot plays, with the pictures nobody sees left out.
 void BM_ClearingPassOnBusyBoard(benchmark::State& state) {
     setUpGame();
+    engine::Director::getInstance()->setPicturesSkipped(state.range(0) == 1);
     const PlayGameLayer::BoardSetup setup = busyBoard();
     int cleared = 0;
     for (auto _ : state) {
@@ -93,8 +95,9 @@ void BM_ClearingPassOnBusyBoard(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["passes_that_scored"] = cleared;
+    engine::Director::getInstance()->setPicturesSkipped(false);
 }
-BENCHMARK(BM_ClearingPassOnBusyBoard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClearingPassOnBusyBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Whole levels by the bot, each run from its own seed.
 void BM_BotPlaysLevel(benchmark::State& state) {
