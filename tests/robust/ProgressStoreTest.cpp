@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -119,6 +120,8 @@ TEST(ProgressKills, EveryRecordIsItsOldOrNewValueAfterHundredsOfKills) {
         progressed += top > previous;
         previous = top;
     }
+    std::printf("%d kills: %d left a temporary file behind, %d came after newly finished writes\n", kKills,
+                interrupted, progressed);
     EXPECT_GT(progressed, 0) << "the children should finish some writes";
     EXPECT_GT(interrupted, 0) << "some kills should land in the middle of a write";
     engine::UserDefault::destroyInstance();
