@@ -43,6 +43,34 @@ run perf_screen '.'
 echo "bench.sh: game --bench-frames" >&2
 "$build/game" --headless --bench-frames 900 --level 4-40 --time 1700000000 2>/dev/null > "$out/bench-frames.json"
 
+# From the start of the process to the frame in which the main menu is built (its fade
+# left out), driving the game through the automation interface; median of 5.
+echo "bench.sh: game --headless --stdin, launch to the main menu" >&2
+python3 - "$build/game" "$out/launch.json" <<'EOF'
+import json, subprocess, sys, tempfile, time
+game, result = sys.argv[1], sys.argv[2]
+times = []
+for attempt in range(5):
+    with tempfile.TemporaryDirectory() as data:
+        start = time.monotonic()
+        p = subprocess.Popen([game, "--headless", "--stdin", "--data-dir", data], stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, bufsize=1)
+        for frame in range(3000):
+            p.stdin.write("scene\n")
+            p.stdin.flush()
+            if json.loads(p.stdout.readline()).get("layer") == "MainMenuLayer":
+                times.append(time.monotonic() - start)
+                break
+            p.stdin.write("wait 0.0333\n")
+            p.stdin.flush()
+            p.stdout.readline()
+        p.stdin.write("quit\n")
+        p.stdin.flush()
+        p.wait()
+times.sort()
+json.dump({"ms": 1000 * times[len(times) // 2] if times else 1e9}, open(result, "w"))
+EOF
+
 # The same games as one bot process per level, two at a time (the level lab starts a
 # process for every 10 games, so there the start of the game process dominates).
 echo "bench.sh: game --autoplay, 140 levels x 1000 runs, 2 processes at a time" >&2
@@ -96,6 +124,7 @@ def counter(name, key):
 frames = load("bench-frames.json")
 balance = load("balance.json")
 autoplay = load("autoplay.json")
+launch = load("launch.json")
 autoplayWall = autoplay["wall_s"]
 setup = max(ns(n) for n in medians if n.startswith("BM_PlayScreenSetUp"))
 balanceWall = balance["wall_s"] * (1000 / balance["runs"])
@@ -132,7 +161,9 @@ rows = [
      "%.2f ms (a level played: p99 %.2f ms)" % (counter("BM_BusiestFrameDrawnBySdl", "p99_ms"), frames["draw_ms_p99"]),
      counter("BM_BusiestFrameDrawnBySdl", "p99_ms") <= 8 and frames["draw_ms_p99"] <= 8),
     ("launch to interactive main menu, headless, fades excluded", "<= 300 ms",
-     "%.0f ms" % (ns("BM_LaunchToMainMenu") / 1e6), ns("BM_LaunchToMainMenu") <= 300e6),
+     "%.0f ms from the process start (%.0f ms in process, every image decoded afresh)"
+     % (launch["ms"], ns("BM_LaunchToMainMenu") / 1e6),
+     launch["ms"] <= 300 and ns("BM_LaunchToMainMenu") <= 300e6),
     ("peak memory while playing", "<= 120 MB", "%.1f MB" % frames["peak_rss_mb"], frames["peak_rss_mb"] <= 120),
 ]
 print("Machine: %s cores (%s). Medians of 5 repetitions, Release build." % (cores, arch))
