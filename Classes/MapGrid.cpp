@@ -167,6 +167,7 @@ void MapGrid::setInnerBorder(bool leftTop, bool rightTop, bool rightBottom, bool
 }
 
 void MapGrid::initBorder() {
+    if (Director::getInstance()->arePicturesSkipped()) return;   // the outline is only a picture
     if (type <= kCellHole) {
         if (innerLeftTop) createInnerLeftTopBorder();
         if (innerRightTop) createInnerRightTopBorder();

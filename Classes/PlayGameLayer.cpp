@@ -643,6 +643,7 @@ void PlayGameLayer::doEliminateAction() {
             }
         }
     }
+    if (Director::getInstance()->arePicturesSkipped()) showLabel(scoreLabel, score);
 
     int longestDrop = 0;
     std::vector<Candy*> newPieces;
@@ -825,7 +826,8 @@ void PlayGameLayer::decreaseMoves() {
 
 void PlayGameLayer::increaseScore(int points) {
     score += points;
-    showLabel(scoreLabel, score);
+    // Nobody sees the label in a run without pictures: the clearing pass sets it once.
+    if (!Director::getInstance()->arePicturesSkipped()) showLabel(scoreLabel, score);
 }
 
 void PlayGameLayer::gameOver(bool win) {
