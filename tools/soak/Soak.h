@@ -8,8 +8,8 @@
 // After every clearing pass, and at every scene change while the board is settled, the
 // board's invariants are checked. At the menu after each level the live engine objects
 // (Ref::liveCount) and textures (Texture2D::liveCount, TextureCache::textureCount) must
-// be back at the count the visit before left, once the textures nothing uses are
-// dropped; only a few rises are allowed, for caches filled on first use.
+// be back at or below the most any visit before left, once the textures nothing uses
+// are dropped; only a few new highs are allowed, for caches filled on first use.
 // The first problem stops the soak and is reported with where it happened.
 //
 //   robust::HeadlessGame game(setup);
@@ -75,7 +75,7 @@ struct SoakReport {
     long long frames = 0;
     double virtualSeconds = 0.0;
     double wallSeconds = 0.0;
-    int64_t baselineRefs = 0, baselineTextures = 0;   // at the menu, at the end
+    int64_t baselineRefs = 0, baselineTextures = 0;   // the most live at the menu
     std::string failure;           // the first problem, "" when none
 
     std::string summary() const {
@@ -196,21 +196,21 @@ private:
         if (!problem.empty()) fail(std::string("board invariant broken ") + when + ": " + problem);
     }
 
-    // At the menu: nothing of the levels before may stay alive. A few rises are allowed,
-    // for caches the game fills on first use (an effect's animation, say) and never
-    // grows again; past kMaxRises a rise is a leak. A fall only lowers the baseline (a
-    // cache renewed its contents).
+    // At the menu: nothing of the levels before may stay alive. The counts may never
+    // pass the most they were at the menu before, except a few times, for caches the game
+    // fills on first use (an effect's shared animation, say); past kMaxRises a new high is
+    // a leak. Below the high is fine: a cache may renew its contents. With a renderer the
+    // menu is drawn first, so the render targets it makes on its first drawing exist.
     void checkCounts(bool baseline) {
+        if (game_.hasRenderer()) game_.draw();
         engine::AutoreleasePool::instance().drain();
         engine::TextureCache::getInstance()->removeUnusedTextures();
         const Counts now{engine::Ref::liveCount(), engine::Texture2D::liveCount(),
                          int64_t(engine::TextureCache::getInstance()->textureCount())};
-        if (baseline) {
-            baseline_ = now;
-        } else {
+        if (!baseline) {
             ++report_.countChecks;
-            if (now.refs > baseline_.refs || now.textures > baseline_.textures || now.cached > baseline_.cached) {
-                const std::string what = "back at the menu " + now.text() + " live; before it was " + baseline_.text();
+            if (now.refs > high_.refs || now.textures > high_.textures || now.cached > high_.cached) {
+                const std::string what = "back at the menu " + now.text() + " live; the most before was " + high_.text();
                 if (report_.countRises >= kMaxRises) return fail(what + ", and the counts rose " +
                                                                  std::to_string(kMaxRises) + " times before");
                 ++report_.countRises;
@@ -218,10 +218,11 @@ private:
                 engine::log("soak: %s (rise %lld of at most %d: a cache filled on first use)", what.c_str(),
                             report_.countRises, kMaxRises);
             }
-            baseline_ = now;
         }
-        report_.baselineRefs = baseline_.refs;
-        report_.baselineTextures = baseline_.textures;
+        high_ = {std::max(high_.refs, now.refs), std::max(high_.textures, now.textures),
+                 std::max(high_.cached, now.cached)};
+        report_.baselineRefs = high_.refs;
+        report_.baselineTextures = high_.textures;
     }
 
     // --- finding and touching what is on screen -------------------------------------------
@@ -553,7 +554,7 @@ private:
     unsigned framesStart_ = 0;
     engine::Scene* lastScene_ = nullptr;
     size_t lastDepth_ = 0;
-    Counts baseline_;
+    Counts high_;   // the most live at the menu so far
     int world_ = 0, level_ = 0;
     bool skipNext_ = false;
     long long deals_ = 0;
