@@ -224,6 +224,16 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& sourcePixels, bool
     }
     static const int indices[6] = {0, 1, 2, 2, 3, 0};
     if (!rotated) {
+        const SDL_FPoint tl = v[0].position;
+        const SDL_Rect source{int(left), int(top), int(right - left), int(bottom - top)};
+        // flipX and flipY only swap texture corners: the picture's top-left is wherever
+        // (u0, v0) went.
+        auto at = [&](float u, float w) {
+            for (const SDL_Vertex& x : v)
+                if (x.tex_coord.x == u && x.tex_coord.y == w) return x.position;
+            return tl;
+        };
+        if (copyQuarterTurn(handle, at(u0, v0), at(u1, v0), at(u0, v1), source, tint)) return;
         geometry(handle, v, 4, indices, 6);
         return;
     }
@@ -235,6 +245,35 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& sourcePixels, bool
     fan[4].tex_coord = SDL_FPoint{(u0 + u1) * 0.5f, (v0 + v1) * 0.5f};
     static const int fanIndices[12] = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
     geometry(handle, fan, 5, fanIndices, 12);
+}
+
+// A picture turned by a quarter or half turn: SDL takes only unturned rectangles for a
+// plain copy and rasterises the rest as triangles, which its software renderer does many
+// times slower (a row's lightning across the board cost more than the rest of the frame).
+bool SdlRenderer::copyQuarterTurn(SDL_Texture* texture, SDL_FPoint topLeft, SDL_FPoint topRight,
+                                  SDL_FPoint bottomLeft, const SDL_Rect& source, SDL_Color tint) {
+    const float ex = topRight.x - topLeft.x, ey = topRight.y - topLeft.y;       // the picture's x axis
+    const float fx = bottomLeft.x - topLeft.x, fy = bottomLeft.y - topLeft.y;   // its y axis, downwards
+    const float width = std::hypot(ex, ey), height = std::hypot(fx, fy);
+    if (width < 1.f || height < 1.f || source.w <= 0 || source.h <= 0) return false;
+    const float slack = 1e-3f;
+    const bool alongX = std::fabs(ey) <= slack * width && std::fabs(fx) <= slack * height;
+    const bool acrossX = std::fabs(ex) <= slack * width && std::fabs(fy) <= slack * height;
+    if (!alongX && !acrossX) return false;                 // any other angle: triangles
+    if (alongX && ex > 0.f) return false;                  // unturned: SDL copies it already
+    const double angle = alongX ? 180.0 : (ey > 0.f ? 90.0 : 270.0);   // clockwise, y down
+    const bool mirrored = ex * fy - ey * fx < 0.f;
+    const SDL_FRect target{(topRight.x + bottomLeft.x) * 0.5f - width * 0.5f,
+                           (topRight.y + bottomLeft.y) * 0.5f - height * 0.5f, width, height};
+    const SDL_FPoint centre{width * 0.5f, height * 0.5f};
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, tint.a);
+    const int rc = SDL_RenderCopyExF(renderer_, texture, &source, &target, angle, &centre,
+                                     mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    if (rc == 0) ++calls_;
+    return rc == 0;
 }
 
 void SdlRenderer::drawTriangles(Texture2D* texture, const std::vector<Vertex>& vertices,

@@ -45,6 +45,8 @@ private:
     AffineTransform screenMapping() const;
     void applyClip();
     void geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int count, const int* indices, int indexCount);
+    bool copyQuarterTurn(SDL_Texture* texture, SDL_FPoint topLeft, SDL_FPoint topRight, SDL_FPoint bottomLeft,
+                         const SDL_Rect& source, SDL_Color tint);
 
     SDL_Renderer* renderer_;
     std::vector<Level> levels_;   // [0] is the screen
