@@ -98,8 +98,11 @@ bool decodeImage(const std::string& bytes, Image& out, std::string& why) {
         why = SDL_GetError();
         return false;
     }
-    // The decoder of the format checked above, never another one that guesses.
-    SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, format);
+    // The decoder of the format checked above and no other: SDL_image's general loader
+    // sniffs every format it knows, so a file with a JPEG header and "<svg" inside went
+    // to the vector-art parser (which leaked).
+    SDL_Surface* loaded = std::strcmp(format, "PNG") == 0 ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+    SDL_RWclose(rw);
     if (!loaded) {
         why = IMG_GetError();
         return false;
