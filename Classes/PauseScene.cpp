@@ -92,17 +92,17 @@ bool PauseScene::init() {
         {"resume", "gameresult/resume1.png", "gameresult/resume2.png", 0.8f,
          std::bind(&PauseScene::menuResumeCallback, this, _1, _2)},
     };
-    for (const ButtonSpec& spec : buttons) {
-        Button* button = Button::create(spec.normal, spec.pressed, "");
+    for (const ButtonSpec& entry : buttons) {
+        Button* button = Button::create(entry.normal, entry.pressed, "");
         if (!button) {
-            log("PauseScene: button image %s is missing", spec.normal);
+            log("PauseScene: button image %s is missing", entry.normal);
             continue;
         }
-        button->setName(spec.name);
+        button->setName(entry.name);
         button->setTouchEnabled(true);
         button->setScale(getScaleWH());
-        button->setPosition(spec.x * win.width, kButtonY * win.height);
-        button->addTouchEventListener(spec.callback);
+        button->setPosition(entry.x * win.width, kButtonY * win.height);
+        button->addTouchEventListener(entry.callback);
         addChild(button);
     }
 

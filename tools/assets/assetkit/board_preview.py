@@ -114,13 +114,13 @@ def _corner(lay, which, vline, hline, vflag=None, hflag=None, cpos=None):
     h = None if hline is None else (_line(1) if (hline == 1 or (hline == "auto" and hflag)) else _line(2))
     wv = lay.size(v)[0] if v else lay.size(_line(5))[0]
     ht = lay.size(h)[1] if h else lay.size(_line(2))[1]
-    spec = {
+    placement = {
         "top-left": ((0, 1), (-wv, H + ht), (0, 1), (0, 0), (0, 1), (wc, hc)),
         "top-right": ((1, 1), (W + wv, H + ht), (1, 1), (wc, 0), (1, 1), (0, hc)),
         "bottom-right": ((1, 0), (W + wv, -ht), (1, 0), (wc, hc), (1, 0), (0, 0)),
         "bottom-left": ((0, 0), (-wv, -ht), (0, 0), (0, hc), (0, 0), (wc, 0)),
     }[which]
-    c_anchor, c_pos, v_anchor, v_pos, h_anchor, h_pos = spec
+    c_anchor, c_pos, v_anchor, v_pos, h_anchor, h_pos = placement
     origin = lay.put(cname, c_anchor, c_pos)
     if v:
         lay.put(v, v_anchor, v_pos, origin)
