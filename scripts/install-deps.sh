@@ -9,7 +9,7 @@ PKGS=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
   libjsoncpp-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool clang libclang-rt-14-dev
+  xvfb xauth xdotool clang libclang-rt-14-dev python3
 )
 missing=()
 for p in "${PKGS[@]}"; do
