@@ -32,7 +32,7 @@ int winsWithin(const LevelRun& run, int limit);
 
 struct LevelRun {
     LevelRef ref;
-    const LevelSpec* spec = nullptr;
+    const LevelSpec* planned = nullptr;
     int moves = 0;          // the limit the games were played with
     std::vector<GameResult> results;
     std::string failure;
@@ -83,7 +83,7 @@ std::string commandLine(const Options& options, bool tune) {
 // The move limit that meets the target: the smallest limit at which at least the target
 // share of the games had won, still leaving one game with three stars; `cap` when none.
 int neededLimit(const LevelRun& run, int cap) {
-    int target = run.spec->targetPercent;
+    int target = run.planned->targetPercent;
     for (int limit = 1; limit < cap; ++limit)
         if (winsWithin(run, limit) * 100 >= target * run.runs() && winsWithin(run, limit - kThreeStarMovesLeft) > 0)
             return limit;
@@ -134,7 +134,7 @@ void writeReport(const Options& options, const std::vector<LevelRun>& runs, doub
         << runs.size() << " levels" << (noThreeStars ? " (not: " + noThreeStarList + ")" : "") << " | "
         << (noThreeStars ? "**no**" : "yes") << " |\n";
     double sumGap = 0;
-    for (const LevelRun& run : runs) sumGap += std::abs(run.rate(run.wins()) * 100 - run.spec->targetPercent);
+    for (const LevelRun& run : runs) sumGap += std::abs(run.rate(run.wins()) * 100 - run.planned->targetPercent);
     out << "| win rates follow the targets (falling gently in each world, easier levels after hard ones) | "
         << "mean distance from target " << percent(runs.empty() ? 0 : sumGap / runs.size() / 100) << " points | "
         << "see the table |\n\n";
@@ -155,8 +155,8 @@ void writeReport(const Options& options, const std::vector<LevelRun>& runs, doub
                 << "| level | board | goals | moves | target win % | win % | 3-star % | mean moves used | mean score |\n"
                 << "|---|---|---|---:|---:|---:|---:|---:|---:|\n";
         }
-        out << "| " << levelIdOf(run.ref) << " | " << run.spec->mapExpression << " | " << run.spec->goalText << " | "
-            << run.moves << " | " << run.spec->targetPercent << " | " << percent(run.rate(run.wins())) << " | "
+        out << "| " << levelIdOf(run.ref) << " | " << run.planned->mapExpression << " | " << run.planned->goalText << " | "
+            << run.moves << " | " << run.planned->targetPercent << " | " << percent(run.rate(run.wins())) << " | "
             << percent(run.rate(run.threeStars())) << " | ";
         char numbers[64];
         std::snprintf(numbers, sizeof numbers, "%.1f | %.0f", run.mean(&GameResult::movesUsed), run.mean(&GameResult::score));
@@ -175,7 +175,7 @@ void writeReport(const Options& options, const std::vector<LevelRun>& runs, doub
 
 bool loadRuns(const Options& options, const Plan& plan, std::vector<LevelRun>& runs) {
     std::map<std::string, const LevelSpec*> specs;
-    for (const LevelSpec& spec : plan.levels) specs[levelId(spec.world, spec.level)] = &spec;
+    for (const LevelSpec& planned : plan.levels) specs[levelId(planned.world, planned.level)] = &planned;
     std::vector<LevelRef> levels = options.levels.empty() ? allLevels() : options.levels;
     for (const LevelRef& ref : levels) {
         auto found = specs.find(levelIdOf(ref));
@@ -185,7 +185,7 @@ bool loadRuns(const Options& options, const Plan& plan, std::vector<LevelRun>& r
         }
         LevelRun run;
         run.ref = ref;
-        run.spec = found->second;
+        run.planned = found->second;
         run.moves = LevelText::moves(readText(levelPath(options.config, ref.world, ref.level)));
         if (run.moves <= 0) {
             std::fprintf(stderr, "levellab: %s has no move limit; run levellab check\n",
@@ -295,7 +295,7 @@ int runBalance(const Options& options, bool tuneMoves) {
             double rate = run.rate(winsWithin(run, limit));
             const char* advice = needed > kMaxMoves ? "  below target: make the goals lighter"
                                  : needed < kMinMoves ? "  above target: make the goals heavier" : "";
-            std::printf("%-6s %5d%% %4d %6d %4d  %s%%%s\n", levelIdOf(run.ref).c_str(), run.spec->targetPercent,
+            std::printf("%-6s %5d%% %4d %6d %4d  %s%%%s\n", levelIdOf(run.ref).c_str(), run.planned->targetPercent,
                         run.moves, needed, limit, percent(rate).c_str(), advice);
         }
         if (!writeTunedMoves(options.plan, plan, tuned)) {
@@ -317,7 +317,7 @@ int runBalance(const Options& options, bool tuneMoves) {
     std::vector<PlotBar> bars;
     for (const LevelRun& run : runs)
         bars.push_back({run.ref.world, run.ref.level, run.runs() ? run.rate(run.wins()) : -1.0,
-                        run.spec->targetPercent / 100.0});
+                        run.planned->targetPercent / 100.0});
     std::string title = "BOT WIN RATE PER LEVEL, " + std::to_string(options.runs) + " GAMES EACH";
     if (!writeBalancePlot(bars, title, options.out + "/balance.png")) {
         std::fprintf(stderr, "levellab: cannot write %s/balance.png\n", options.out.c_str());

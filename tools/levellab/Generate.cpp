@@ -22,20 +22,20 @@ void appendCandyObject(std::ostringstream& out, const std::vector<CandyAmount>& 
     first = false;
 }
 
-std::string goalSummary(const LevelSpec& spec, const Board& board) {
+std::string goalSummary(const LevelSpec& planned, const Board& board) {
     static const char* kCandyNames[] = {"", "red", "orange", "yellow", "green", "blue", "purple"};
     static const char* kCakeNames[] = {"slice cake", "round cake", "cupcake"};
     std::vector<std::string> parts;
-    for (const CandyAmount& amount : spec.goals.candies)
+    for (const CandyAmount& amount : planned.goals.candies)
         parts.push_back(std::to_string(amount.collects) + " " + kCandyNames[amount.type]);
-    for (const CandyAmount& amount : spec.goals.cakes)
+    for (const CandyAmount& amount : planned.goals.cakes)
         parts.push_back(std::to_string(amount.collects) + " " + kCakeNames[amount.type - 9]);
-    if (spec.goals.layers) parts.push_back(std::to_string(countLayers(board)) + " layers");
-    if (spec.goals.donuts >= 0) {
-        int donuts = spec.goals.donuts > 0 ? spec.goals.donuts : countDonuts(board);
+    if (planned.goals.layers) parts.push_back(std::to_string(countLayers(board)) + " layers");
+    if (planned.goals.donuts >= 0) {
+        int donuts = planned.goals.donuts > 0 ? planned.goals.donuts : countDonuts(board);
         parts.push_back(std::to_string(donuts) + " donuts");
     }
-    if (spec.goals.keys > 0) parts.push_back(std::to_string(spec.goals.keys) + " keys");
+    if (planned.goals.keys > 0) parts.push_back(std::to_string(planned.goals.keys) + " keys");
     std::string text;
     for (size_t i = 0; i < parts.size(); ++i) text += (i ? ", " : "") + parts[i];
     return text;
@@ -49,12 +49,12 @@ std::string levelPath(const std::string& configDir, int world, int level) {
     return configDir + "/" + name;
 }
 
-std::string levelFileText(const LevelSpec& spec, const Board& board, int moves) {
+std::string levelFileText(const LevelSpec& planned, const Board& board, int moves) {
     std::ostringstream out;
-    out << "// Level " << levelId(spec.world, spec.level) << " (" << spec.mapExpression << "): "
-        << spec.teaches << "\n";
-    out << "// Goals: " << goalSummary(spec, board) << " in " << moves << " moves. Target: the bot wins "
-        << spec.targetPercent << " % of its games.\n";
+    out << "// Level " << levelId(planned.world, planned.level) << " (" << planned.mapExpression << "): "
+        << planned.teaches << "\n";
+    out << "// Goals: " << goalSummary(planned, board) << " in " << moves << " moves. Target: the bot wins "
+        << planned.targetPercent << " % of its games.\n";
     out << "// Written by levellab generate from tools/levellab/levels.plan; edit the plan, not this file.\n";
     out << "{\n  \"tileMap\": [\n";
     for (int row = kRows - 1; row >= 0; --row) {
@@ -65,20 +65,20 @@ std::string levelFileText(const LevelSpec& spec, const Board& board, int moves) 
     }
     out << "  ],\n  \"moves\": " << moves << ",\n  \"target\": [\n";
     bool first = true;
-    appendCandyObject(out, spec.goals.candies, first);
-    appendCandyObject(out, spec.goals.cakes, first);
-    if (spec.goals.layers || spec.goals.donuts >= 0) {
+    appendCandyObject(out, planned.goals.candies, first);
+    appendCandyObject(out, planned.goals.cakes, first);
+    if (planned.goals.layers || planned.goals.donuts >= 0) {
         out << (first ? "" : ",\n") << "    {\"type\": 2, \"data\": [";
-        if (spec.goals.layers) out << "{\"map_type\": 2, \"collects\": " << countLayers(board) << "}";
-        if (spec.goals.donuts >= 0) {
-            int donuts = spec.goals.donuts > 0 ? spec.goals.donuts : countDonuts(board);
-            out << (spec.goals.layers ? ", " : "") << "{\"map_type\": 5, \"collects\": " << donuts << "}";
+        if (planned.goals.layers) out << "{\"map_type\": 2, \"collects\": " << countLayers(board) << "}";
+        if (planned.goals.donuts >= 0) {
+            int donuts = planned.goals.donuts > 0 ? planned.goals.donuts : countDonuts(board);
+            out << (planned.goals.layers ? ", " : "") << "{\"map_type\": 5, \"collects\": " << donuts << "}";
         }
         out << "]}";
         first = false;
     }
-    if (spec.goals.keys > 0) {
-        out << (first ? "" : ",\n") << "    {\"type\": 3, \"collects\": " << spec.goals.keys << "}";
+    if (planned.goals.keys > 0) {
+        out << (first ? "" : ",\n") << "    {\"type\": 3, \"collects\": " << planned.goals.keys << "}";
     }
     out << "\n  ]\n}\n";
     return out.str();
@@ -87,28 +87,28 @@ std::string levelFileText(const LevelSpec& spec, const Board& board, int moves) 
 bool generateLevels(const Plan& plan, const std::string& configDir, std::vector<std::string>& errors) {
     size_t before = errors.size();
     std::set<std::string> seen;
-    for (const LevelSpec& spec : plan.levels) {
-        std::string id = levelId(spec.world, spec.level);
-        std::string where = "plan:" + std::to_string(spec.planLine) + ": level " + id + ": ";
+    for (const LevelSpec& planned : plan.levels) {
+        std::string id = levelId(planned.world, planned.level);
+        std::string where = "plan:" + std::to_string(planned.planLine) + ": level " + id + ": ";
         if (!seen.insert(id).second) {
             errors.push_back(where + "is planned twice");
             continue;
         }
         Board board;
         std::string error;
-        if (!composeBoard(plan, spec.mapExpression, board, error)) {
+        if (!composeBoard(plan, planned.mapExpression, board, error)) {
             errors.push_back(where + error);
             continue;
         }
-        int moves = spec.moves > 0 ? spec.moves : estimateMoves(spec, board);
-        std::string text = levelFileText(spec, board, moves);
+        int moves = planned.moves > 0 ? planned.moves : estimateMoves(planned, board);
+        std::string text = levelFileText(planned, board, moves);
         // A level that would fail the check is reported here, where the plan line is known.
         std::vector<std::string> problems = checkLevelText("level " + id, text);
         if (!problems.empty()) {
-            for (const std::string& problem : problems) errors.push_back("plan:" + std::to_string(spec.planLine) + ": " + problem);
+            for (const std::string& problem : problems) errors.push_back("plan:" + std::to_string(planned.planLine) + ": " + problem);
             continue;
         }
-        std::string path = levelPath(configDir, spec.world, spec.level);
+        std::string path = levelPath(configDir, planned.world, planned.level);
         std::string temporary = path + ".tmp";
         {
             std::ofstream out(temporary);

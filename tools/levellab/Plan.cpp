@@ -183,33 +183,33 @@ bool loadPlan(const std::string& path, Plan& plan, std::vector<std::string>& err
             continue;
         }
         std::vector<std::string> fields = split(text, '|');
-        LevelSpec spec;
-        spec.planLine = lineNumber;
-        if (fields.size() != 6 || !parseLevelId(fields[0], spec.world, spec.level)) {
+        LevelSpec planned;
+        planned.planLine = lineNumber;
+        if (fields.size() != 6 || !parseLevelId(fields[0], planned.world, planned.level)) {
             errors.push_back(where(lineNumber) +
                              "a level line is 'W-L | map | goals | moves | target % | teaches'");
             continue;
         }
-        spec.mapExpression = fields[1];
-        spec.goalText = fields[2];
+        planned.mapExpression = fields[1];
+        planned.goalText = fields[2];
         std::string error;
-        if (!parseGoals(fields[2], spec.goals, error)) {
+        if (!parseGoals(fields[2], planned.goals, error)) {
             errors.push_back(where(lineNumber) + error);
             continue;
         }
-        if (fields[3] != "auto" && (!parseNumber(fields[3], spec.moves) || spec.moves <= 0)) {
+        if (fields[3] != "auto" && (!parseNumber(fields[3], planned.moves) || planned.moves <= 0)) {
             errors.push_back(where(lineNumber) + "moves '" + fields[3] + "' is not 'auto' or a count");
             continue;
         }
         std::string target = fields[4];
         if (!target.empty() && target.back() == '%') target.pop_back();
-        if (!parseNumber(trim(target), spec.targetPercent) || spec.targetPercent < 1 ||
-            spec.targetPercent > 100) {
+        if (!parseNumber(trim(target), planned.targetPercent) || planned.targetPercent < 1 ||
+            planned.targetPercent > 100) {
             errors.push_back(where(lineNumber) + "target '" + fields[4] + "' is not a percentage");
             continue;
         }
-        spec.teaches = fields[5];
-        plan.levels.push_back(spec);
+        planned.teaches = fields[5];
+        plan.levels.push_back(planned);
     }
     return errors.size() == before;
 }
@@ -265,29 +265,29 @@ int countCells(const Board& board) {
     return cells;
 }
 
-int estimateMoves(const LevelSpec& spec, const Board& board) {
+int estimateMoves(const LevelSpec& planned, const Board& board) {
     // Rough yields per move of a careful player; the bot's runs replace this guess.
     double work = 0;
-    for (const CandyAmount& amount : spec.goals.candies) work += amount.collects / 2.6;
-    for (const CandyAmount& amount : spec.goals.cakes) work += amount.collects * 7.0;
-    if (spec.goals.layers) work += countLayers(board) / 1.7;
-    if (spec.goals.donuts >= 0) {
-        int donuts = spec.goals.donuts > 0 ? spec.goals.donuts : countDonuts(board);
+    for (const CandyAmount& amount : planned.goals.candies) work += amount.collects / 2.6;
+    for (const CandyAmount& amount : planned.goals.cakes) work += amount.collects * 7.0;
+    if (planned.goals.layers) work += countLayers(board) / 1.7;
+    if (planned.goals.donuts >= 0) {
+        int donuts = planned.goals.donuts > 0 ? planned.goals.donuts : countDonuts(board);
         work += donuts / 1.1;
     }
-    work += spec.goals.keys * 3.0;
+    work += planned.goals.keys * 3.0;
     // Goals are worked on together, so several goals cost less than their sum.
-    double moves = work * (spec.goals.iconCount() > 1 ? 0.75 : 1.0);
-    double slack = 1.0 + (spec.targetPercent - 50) / 100.0;
+    double moves = work * (planned.goals.iconCount() > 1 ? 0.75 : 1.0);
+    double slack = 1.0 + (planned.targetPercent - 50) / 100.0;
     return std::max(8, int(std::lround(moves * slack + 4)));
 }
 
 bool writeTunedMoves(const std::string& path, Plan& plan, const std::map<std::string, int>& moves) {
-    for (LevelSpec& spec : plan.levels) {
-        auto found = moves.find(levelId(spec.world, spec.level));
+    for (LevelSpec& planned : plan.levels) {
+        auto found = moves.find(levelId(planned.world, planned.level));
         if (found == moves.end()) continue;
-        spec.moves = found->second;
-        std::string& line = plan.lines[spec.planLine - 1];
+        planned.moves = found->second;
+        std::string& line = plan.lines[planned.planLine - 1];
         std::vector<std::string> fields = split(line, '|');
         fields[3] = std::to_string(found->second);
         std::string rebuilt;

@@ -66,7 +66,7 @@ int countDonuts(const Board& board);
 int countCells(const Board& board);    // every cell that is not a hole
 
 // A first move limit from the goals and the target; `tune` refines it with the bot.
-int estimateMoves(const LevelSpec& spec, const Board& board);
+int estimateMoves(const LevelSpec& planned, const Board& board);
 
 // Replaces the moves column of the given levels in the plan's text and writes it out.
 bool writeTunedMoves(const std::string& path, Plan& plan, const std::map<std::string, int>& moves);
