@@ -1,5 +1,8 @@
 #include "BoardRules.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace board {
 
 bool checkHVLightning(const CandyTypes types, int row, int column) {
@@ -15,76 +18,146 @@ bool checkHVLightning(const CandyTypes types, int row, int column) {
 
 namespace {
 
-void markHorizontalRun(int row, int first, int length, ActionMarks pieceMarks,
-                       ActionMarks cellMarks) {
-    const int code = length == 3 ? kActionClear : length == 4 ? kActionRowBlast : kActionKindBlast;
-    for (int column = first; column < first + length; ++column) {
-        pieceMarks[row][column] = code;
-        cellMarks[row][column] = kActionClear;
+// Line finding works on one 64-bit word per row, a byte per piece (column c in byte c).
+// Pieces that never match (fillers, hole markers, codes past a byte's range) get a byte
+// of their own that no direct neighbour shares, so "matches" is plain byte equality.
+constexpr RowWord kLow7 = 0x7F7F7F7F7F7F7F7Full;
+constexpr RowWord kPairBytes = 0x0080808080808080ull;   // bytes 0-6: pair (c, c + 1)
+constexpr int kLoneByte = 0x40;                        // above every matching code
+
+// The byte of a piece that never matches, by its place: column c in the low three bits,
+// the row's parity above, so no two neighbours share one.
+struct LoneBytes {
+    uint8_t byPlace[kRows * kColumns];
+    constexpr LoneBytes() : byPlace() {
+        for (int i = 0; i < kRows * kColumns; ++i)
+            byPlace[i] = uint8_t(kLoneByte | (i % kColumns) | ((i / kColumns) & 1) << 3);
+    }
+};
+constexpr LoneBytes kLone;
+
+// The high bit of every byte of x that is zero.
+inline RowWord zeroBytes(RowWord x) {
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+constexpr RowWord kEveryByte = 0x0101010101010101ull;
+
+// The rows as pieceByte makes them, with the bytes of pieces that never match (fillers,
+// hole markers, codes past 63) made lone.
+inline void loneNonMatching(const RowWord rows[kRows], RowWord words[kRows]) {
+    RowWord lone[kRows];
+    std::memcpy(lone, kLone.byPlace, sizeof lone);
+    for (int row = 0; row < kRows; ++row) {
+        const RowWord w = rows[row];
+        const RowWord never = zeroBytes(w ^ kDonutFiller * kEveryByte) | zeroBytes(w ^ kHoleMarker * kEveryByte) |
+                              (w & kLoneByte * kEveryByte) << 1;
+        const RowWord keep = (never >> 7) * 0xFF;
+        words[row] = (w & ~keep) | (lone[row] & keep);
     }
 }
 
-void markVerticalRun(const CandyTypes types, int column, int first, int length,
-                     ActionMarks pieceMarks, ActionMarks cellMarks) {
-    for (int row = first; row < first + length; ++row) {
-        int& mark = pieceMarks[row][column];
-        if (length == 3) {
-            // A piece the horizontal pass already took is the crossing of an L, T or plus.
-            mark = (mark == kActionClear && checkHVLightning(types, row, column)) ? kActionCrossBlast
-                                                                                : kActionClear;
-        } else {
-            mark = length == 4 ? kActionColumnBlast : kActionKindBlast;
-        }
-        cellMarks[row][column] = kActionClear;
-    }
-}
-
-}  // namespace
-
-namespace {
-
-// Bit j is set when the pieces j and j + 1 of a line match; `stride` steps from one piece
-// to the next (1 along a row, kColumns up a column).
-inline unsigned matchingPairs(const int* first, int stride, int pieces) {
-    unsigned bits = 0;
-    for (int j = 0; j + 1 < pieces; ++j) bits |= unsigned(matches(first[j * stride], first[(j + 1) * stride])) << j;
-    return bits;
+// The high bits of the bytes of m (each 0x80 or 0) as a mask: byte j gives bit j.
+inline unsigned byteMask(RowWord m) {
+    return unsigned(((m >> 7) * 0x0102040810204080ull) >> 56);
 }
 
 // Calls mark(first, length) for every run of three or more in a line whose matching
-// pairs are `pairs`. Most lines have none, and for them this is one test.
+// pairs are `pairs` (bit j: pieces j and j + 1 match).
 template <class Mark>
-inline bool forEachRun(unsigned pairs, Mark mark) {
-    if ((pairs & (pairs >> 1)) == 0) return false;   // no two neighbouring pairs: no three
-    bool found = false;
+inline void forEachRun(unsigned pairs, Mark mark) {
     while (pairs) {
         const int first = __builtin_ctz(pairs);
         const int run = __builtin_ctz(~(pairs >> first));   // matching pairs in a row
-        if (run >= 2) {
-            mark(first, run + 1);
-            found = true;
-        }
+        if (run >= 2) mark(first, run + 1);
         pairs &= ~(((1u << run) - 1u) << first);
     }
-    return found;
 }
 
 }  // namespace
 
-bool findLines(const CandyTypes types, ActionMarks pieceMarks, ActionMarks cellMarks) {
-    bool found = false;
+bool findLines(const CandyTypes types, LineMarks& out) {
+    // The pieces' bytes, row after row: a plain loop the compiler vectorises.
+    const int* flat = &types[0][0];
+    alignas(16) uint8_t bytes[kRows * kColumns];
+    unsigned outOfRange = 0;
+    for (int i = 0; i < kRows * kColumns; ++i) {
+        outOfRange |= unsigned(flat[i]) & ~unsigned(kLoneByte - 1);
+        bytes[i] = uint8_t(flat[i]);
+    }
+    if (outOfRange) {   // never from the game's own pieces
+        for (int i = 0; i < kRows * kColumns; ++i) bytes[i] = uint8_t(pieceByte(flat[i]));
+    }
+    RowWord rows[kRows];
+    std::memcpy(rows, bytes, sizeof bytes);   // little-endian: column c is byte c
+    return findLines(rows, out);
+}
+
+bool findLines(const RowWord rows[kRows], LineMarks& out) {
+    RowWord words[kRows];
+    loneNonMatching(rows, words);
+    // Flags are the high bits of a row word's bytes, byte c for column c. across: piece c
+    // matches piece c + 1 of the row; up: it matches the piece above. A three starts where
+    // two such pairs follow each other.
+    RowWord across[kRows], up[kRows - 1];
+    RowWord rowThrees = 0, columnThrees = 0;
     for (int row = 0; row < kRows; ++row) {
-        found |= forEachRun(matchingPairs(types[row], 1, kColumns), [&](int first, int length) {
-            markHorizontalRun(row, first, length, pieceMarks, cellMarks);
-        });
+        across[row] = zeroBytes(words[row] ^ (words[row] >> 8)) & kPairBytes;
+        rowThrees |= across[row] & (across[row] >> 8);
     }
-    // After every horizontal run: a vertical three reads the marks they left.
-    for (int column = 0; column < kColumns; ++column) {
-        found |= forEachRun(matchingPairs(&types[0][column], kColumns, kRows), [&](int first, int length) {
-            markVerticalRun(types, column, first, length, pieceMarks, cellMarks);
-        });
+    for (int row = 0; row + 1 < kRows; ++row) up[row] = zeroBytes(words[row] ^ words[row + 1]);
+    for (int row = 0; row + 2 < kRows; ++row) columnThrees |= up[row] & up[row + 1];
+    if (!(rowThrees | columnThrees)) return false;   // the common case: no line at all
+
+    for (int row = 0; row < kRows; ++row) out.rows[row] = 0;
+    // Horizontal runs first: 3 clears, 4 blasts the row, 5 or more every candy of the kind.
+    unsigned inRowOfThree[kRows] = {};
+    if (rowThrees) {
+        for (int row = 0; row < kRows; ++row) {
+            if (!(across[row] & (across[row] >> 8))) continue;
+            forEachRun(byteMask(across[row]), [&](int first, int length) {
+                const int code = length == 3 ? kActionClear : length == 4 ? kActionRowBlast : kActionKindBlast;
+                const unsigned bits = ((1u << length) - 1u) << first;
+                out.rows[row] |= bits;
+                if (length == 3) inRowOfThree[row] |= bits;
+                for (int column = first; column < first + length; ++column) out.marks[row][column] = code;
+            });
+        }
     }
-    return found;
+    // Then vertical runs: a three through a piece of a horizontal three is the crossing of
+    // an L, T or plus; through a longer horizontal run it only clears.
+    if (columnThrees) {
+        unsigned upMask[kRows - 1];
+        for (int row = 0; row + 1 < kRows; ++row) upMask[row] = byteMask(up[row]);
+        for (unsigned columns = byteMask(columnThrees); columns; columns &= columns - 1) {
+            const int column = __builtin_ctz(columns);
+            const unsigned bit = 1u << column;
+            unsigned pairs = 0;
+            for (int row = 0; row + 1 < kRows; ++row) pairs |= (upMask[row] >> column & 1u) << row;
+            forEachRun(pairs, [&](int first, int length) {
+                const int code = length == 4 ? kActionColumnBlast : kActionKindBlast;
+                for (int row = first; row < first + length; ++row) {
+                    out.rows[row] |= bit;
+                    if (length != 3) out.marks[row][column] = code;
+                    else out.marks[row][column] = (inRowOfThree[row] & bit) ? kActionCrossBlast : kActionClear;
+                }
+            });
+        }
+    }
+    return true;
+}
+
+bool findLines(const CandyTypes types, ActionMarks pieceMarks, ActionMarks cellMarks) {
+    LineMarks lines;
+    if (!findLines(types, lines)) return false;
+    for (int row = 0; row < kRows; ++row) {
+        for (unsigned bits = lines.rows[row]; bits; bits &= bits - 1) {
+            const int column = __builtin_ctz(bits);
+            pieceMarks[row][column] = lines.marks[row][column];
+            cellMarks[row][column] = kActionClear;
+        }
+    }
+    return true;
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // The rules that read only candy and cell types: line finding, blast spreading and the
 // move search. The play screen calls them on its matrices; the bot and the level tools
 // call them on copies. All work on [row][column] arrays, row 0 at the bottom.
+#include <cstdint>
+
 #include "BoardConstants.h"
 
 namespace board {
@@ -17,10 +19,28 @@ inline bool matches(int a, int b) { return a == b && !isMarker(a); }
 // types only: unlike matching, fillers and markers are not excepted.
 bool checkHVLightning(const CandyTypes types, int row, int column);
 
-// Marks every line of three or more. `pieceMarks` is read and written: a piece already
-// marked 101 that a vertical three passes through becomes a crossing (104) when it also
-// sits in a horizontal three. Every marked piece's cell becomes 101. Marks are only ever
-// set, never cleared. Returns whether any line was found. Allocates nothing.
+// The pieces in lines of three or more and the marks line finding gives them.
+struct LineMarks {
+    unsigned rows[kRows];          // bit c: the piece at (row, c) is in a line
+    int marks[kRows][kColumns];    // its mark; set only where its bit is
+};
+
+// Finds every line of three or more: a piece's mark depends only on the types, so
+// nothing is read but them. Type codes from 0 to 63 other than fillers and hole markers
+// match their equals; nothing else matches. Returns whether any line was found.
+// Allocates nothing.
+bool findLines(const CandyTypes types, LineMarks& out);
+
+// The same on the board kept as one word per row, a byte per piece: column c's piece is
+// pieceByte(type) << 8 * c. For callers that read the types from their own pieces.
+using RowWord = uint64_t;
+inline RowWord pieceByte(int type) { return unsigned(type) < 64u ? RowWord(type) : RowWord(64); }
+bool findLines(const RowWord rows[kRows], LineMarks& out);
+
+// The same, written into mark matrices: a piece in a horizontal run gets 101, 102 or 105
+// by its length; one in a vertical run 103 or 105, or for a three 104 where it crosses a
+// horizontal three and 101 otherwise. Every such piece's cell becomes 101; other marks
+// stay as they are.
 bool findLines(const CandyTypes types, ActionMarks pieceMarks, ActionMarks cellMarks);
 
 // A blast's lightning, in the order the clearing pass shows them: 102 across the row of

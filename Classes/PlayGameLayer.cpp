@@ -523,21 +523,24 @@ void PlayGameLayer::writeMarks(const ActionMarks pieceMarks, const ActionMarks c
 }
 
 bool PlayGameLayer::check() {
-    // Line finding reads the pieces' marks and only ever sets cells to "cleared", so the
-    // cells start blank here and only those it set are written back.
-    CandyTypes types;
-    ActionMarks pieceMarks, cellMarks = {};
+    // Only the types are read, packed a row to a word in registers (going through an int
+    // matrix costs more than the line finding); only the pieces in lines and their cells
+    // are written.
+    RowWord rows[kRows];
     for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kColumns; ++c) {
-            types[r][c] = candies[r][c]->getCandyType();
-            pieceMarks[r][c] = candies[r][c]->getActionType();
-        }
+        RowWord row = 0;
+        for (int c = 0; c < kColumns; ++c) row |= pieceByte(candies[r][c]->getCandyType()) << (8 * c);
+        rows[r] = row;
     }
-    if (!findLines(types, pieceMarks, cellMarks)) return false;
+    LineMarks lines;
+    if (!findLines(rows, lines)) return false;
     for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kColumns; ++c) {
-            if (candies[r][c]->getActionType() != pieceMarks[r][c]) candies[r][c]->setActionType(pieceMarks[r][c]);
-            if (cellMarks[r][c] == kActionClear) grids[r][c]->setActionType(kActionClear);
+        for (unsigned bits = lines.rows[r]; bits; bits &= bits - 1) {
+            const int c = __builtin_ctz(bits);
+            Candy* piece = candies[r][c];
+            const int mark = lines.marks[r][c];
+            if (piece->getActionType() != mark) piece->setActionType(mark);
+            grids[r][c]->setActionType(kActionClear);
         }
     }
     return true;

@@ -86,15 +86,40 @@ TEST_P(LineFinderTest, SameMarksAsThePlainScan) {
         }
         const bool plain = plainFindLines(types, plainPieces, plainCells);
         ASSERT_EQ(findLines(types, pieces, cells), plain) << "board " << board;
+        // The play screen's way in: the rows packed a byte per piece.
+        RowWord rows[kRows] = {};
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c) rows[r] |= pieceByte(types[r][c]) << (8 * c);
+        LineMarks lines;
+        ASSERT_EQ(findLines(rows, lines), plain) << "board " << board;
         for (int r = 0; r < kRows; ++r) {
             for (int c = 0; c < kColumns; ++c) {
                 ASSERT_EQ(pieces[r][c], plainPieces[r][c]) << "board " << board << " piece (" << r << "," << c << ")";
                 ASSERT_EQ(cells[r][c], plainCells[r][c]) << "board " << board << " cell (" << r << "," << c << ")";
+                if (plain && (lines.rows[r] >> c & 1u)) {
+                    ASSERT_EQ(lines.marks[r][c], plainPieces[r][c]) << "board " << board << " (" << r << "," << c << ")";
+                }
             }
         }
         withLines += plain;
     }
     EXPECT_GT(withLines, 1000);   // the boards did have lines to find
+}
+
+// Codes past a byte's small range never match, so a stray value cannot make a line.
+TEST(LineFinderCodes, OnlyCodesUpTo63Match) {
+    const struct {
+        int type;
+        bool line;
+    } cases[] = {{1, true}, {63, true}, {64, false}, {300, false}, {-1, false}, {kDonutFiller, false}, {kHoleMarker, false}};
+    for (const auto& each : cases) {
+        CandyTypes types;
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c) types[r][c] = 1 + (c + 2 * r) % 5;   // no line of its own
+        types[4][2] = types[4][3] = types[4][4] = each.type;
+        LineMarks lines;
+        EXPECT_EQ(findLines(types, lines), each.line) << "type " << each.type;
+    }
 }
 
 // Few kinds make long runs, crossings and whole rows; all kinds bring fillers, hole

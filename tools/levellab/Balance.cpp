@@ -19,7 +19,11 @@ namespace levellab {
 
 namespace {
 
-constexpr int kGamesPerBatch = 10;       // small batches keep every core busy to the end
+// A game process costs about 0.2 s to start (SDL, the first images), as much as a few
+// hundred games, so batches are as large as keeps every core busy to the end: about
+// kBatchesPerJob batches per process slot over the whole run, never under kMinBatch games.
+constexpr int kBatchesPerJob = 8;
+constexpr int kMinBatch = 10;
 constexpr int kFirstLevelsRate = 95;     // the first five levels: the bot wins this often
 constexpr int kFloorRate = 15;           // no level below this
 constexpr int kThreeStarMovesLeft = 3;   // a win with this many moves left earns three stars
@@ -51,6 +55,13 @@ struct LevelRun {
         return runs() ? sum / runs() : 0;
     }
 };
+
+// Games per process for `levels` levels of `runs` games each on `jobs` processes.
+int gamesPerBatch(int levels, int runs, int jobs) {
+    long long total = (long long)levels * runs;
+    long long share = total / (std::max(1, jobs) * (long long)kBatchesPerJob);
+    return int(std::max<long long>(std::min<long long>(kMinBatch, runs), std::min<long long>(runs, share)));
+}
 
 // Games of a tuning run that would have been won with `limit` moves.
 int winsWithin(const LevelRun& run, int limit) {
@@ -243,12 +254,13 @@ int runBalance(const Options& options, bool tuneMoves) {
     }
 
     std::vector<Batch> batches;
+    int perBatch = gamesPerBatch(int(runs.size()), options.runs, options.jobs);
     for (size_t i = 0; i < runs.size(); ++i) {
-        for (int first = 0; first < options.runs; first += kGamesPerBatch) {
+        for (int first = 0; first < options.runs; first += perBatch) {
             Batch batch;
             batch.level = runs[i].ref;
             batch.moveLimit = tuneMoves ? tuningCap(runs[i].moves) : runs[i].moves;
-            batch.runs = std::min(kGamesPerBatch, options.runs - first);
+            batch.runs = std::min(perBatch, options.runs - first);
             batch.firstSeed = options.seed + first;
             batch.resources = resources;
             batches.push_back(batch);
