@@ -1,5 +1,6 @@
 #include "Candy.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -140,9 +141,9 @@ void Candy::setKey() {
     setImageForType();
 }
 
-void Candy::collecting() {
-    if (collectCount <= 0) return;
-    --collectCount;
+void Candy::collecting(int count) {
+    if (collectCount <= 0 || count <= 0) return;
+    collectCount = std::max(0, collectCount - count);
     if (collectLabel) collectLabel->setString(frameName("%d", collectCount));
 }
 

@@ -27,7 +27,7 @@ public:
     void setCandyType(int type);
     void setActionType(int type);   // fillers and hole markers keep 100
     void setKey();                  // ordinary candies only
-    void collecting();              // goal icons: one fewer to collect, never below 0
+    void collecting(int count = 1); // goal icons: `count` fewer to collect, never below 0
     bool isCollectSuccess() const { return collectCount == 0; }
 
     void select();                  // the pulsing selection mark

@@ -1,5 +1,6 @@
 #include "MapGrid.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -153,9 +154,9 @@ void MapGrid::changeBackground() {
     }
 }
 
-void MapGrid::collecting() {
-    if (collectCount <= 0) return;
-    --collectCount;
+void MapGrid::collecting(int count) {
+    if (collectCount <= 0 || count <= 0) return;
+    collectCount = std::max(0, collectCount - count);
     if (collectLabel) collectLabel->setString(formatted("%d", collectCount));
 }
 

@@ -28,7 +28,7 @@ public:
     // Cleared: a layered cell loses a layer with a flip, a donut cell loses its donut.
     void doBackgroundAction();
     void changeBackground();
-    void collecting();
+    void collecting(int count = 1);   // `count` fewer to collect, never below 0
     bool isCollectSuccess() const { return collectCount == 0; }
 
     // The outline (see BoardOutline.h for how the flags and the border type are chosen).

@@ -607,17 +607,21 @@ void PlayGameLayer::doEliminateAction() {
     log("doEliminateAction");
     doPropsAction();
 
+    // Pieces are counted first and each goal is told once (its label is laid out once).
     bool cleared = false;
+    int candiesByType[kCakeMax + 1] = {};
+    int keysCleared = 0, layersCleared = 0;
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
             Candy* piece = candies[r][c];
             const int action = piece->getActionType();
             if (action >= kActionClear && action <= kActionKindBlast) {
                 piece->doEliminateAction();
+                const int type = piece->getCandyType();
                 if (piece->isKey()) {
-                    collectKey();   // a key counts instead of its candy
-                } else {
-                    collectCandy(piece->getCandyType());
+                    ++keysCleared;   // a key counts instead of its candy
+                } else if (type >= 0 && type <= kCakeMax) {
+                    ++candiesByType[type];
                 }
                 cleared = true;
             }
@@ -626,27 +630,32 @@ void PlayGameLayer::doEliminateAction() {
                 doEliminateDonuts(r, c);
                 if (grid->getType() != kCellHole && grid->getType() != kCellPlain) {
                     grid->doBackgroundAction();
-                    collectMap(kCellLayerMin);
+                    ++layersCleared;
                 }
                 grid->setActionType(kActionNone);
             }
         }
     }
+    for (int type = 0; type <= kCakeMax; ++type)
+        if (candiesByType[type]) collectCandy(type, candiesByType[type]);
+    if (keysCleared) collectKey(keysCleared);
+    if (layersCleared) collectMap(kCellLayerMin, layersCleared);
     if (cleared) playEffect("music/clear.mp3");
 
+    int points = 0;
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
             const int action = candies[r][c]->getActionType();
             if (action == kActionClear) {
-                increaseScore(kScoreClear);
+                points += kScoreClear;
             } else if (action >= kActionRowBlast && action <= kActionCrossBlast) {
-                increaseScore(kScoreBlast);
+                points += kScoreBlast;
             } else if (action == kActionKindBlast) {
-                increaseScore(kScoreKindBlast);
+                points += kScoreKindBlast;
             }
         }
     }
-    if (Director::getInstance()->arePicturesSkipped()) showLabel(scoreLabel, score);
+    if (points) increaseScore(points);   // the label is laid out once a pass
 
     int longestDrop = 0;
     std::vector<Candy*> newPieces;
@@ -755,18 +764,18 @@ void PlayGameLayer::initTarget(Node* panel) {
     }
 }
 
-void PlayGameLayer::collectCandy(int type) {
+void PlayGameLayer::collectCandy(int type, int count) {
     for (const RefPtr<Candy>& icon : candyTargets)
-        if (icon->getCandyType() == type) icon->collecting();
+        if (icon->getCandyType() == type) icon->collecting(count);
 }
 
-void PlayGameLayer::collectMap(int type) {
+void PlayGameLayer::collectMap(int type, int count) {
     for (const RefPtr<MapGrid>& icon : mapTargets)
-        if (icon->getType() == type) icon->collecting();
+        if (icon->getType() == type) icon->collecting(count);
 }
 
-void PlayGameLayer::collectKey() {
-    for (const RefPtr<Candy>& icon : keyTargets) icon->collecting();
+void PlayGameLayer::collectKey(int count) {
+    for (const RefPtr<Candy>& icon : keyTargets) icon->collecting(count);
 }
 
 bool PlayGameLayer::checkGoalsCompleted() {
@@ -829,8 +838,7 @@ void PlayGameLayer::decreaseMoves() {
 
 void PlayGameLayer::increaseScore(int points) {
     score += points;
-    // Nobody sees the label in a run without pictures: the clearing pass sets it once.
-    if (!Director::getInstance()->arePicturesSkipped()) showLabel(scoreLabel, score);
+    showLabel(scoreLabel, score);
 }
 
 void PlayGameLayer::gameOver(bool win) {

@@ -62,9 +62,11 @@ public:
 
     // Goals, moves and score.
     void initTarget(engine::Node* panel);
-    void collectCandy(int type);
-    void collectMap(int type);
-    void collectKey();
+    // `count` pieces at once: a clearing pass counts its pieces first and sets each goal's
+    // count label once.
+    void collectCandy(int type, int count = 1);
+    void collectMap(int type, int count = 1);
+    void collectKey(int count = 1);
     bool checkGoalsCompleted();
     bool checkCake();
     void collectCake();
