@@ -1,6 +1,8 @@
 #include "engine/Ref.h"
 
 #include <atomic>
+#include <new>
+#include <thread>
 
 #include "engine/Log.h"
 
@@ -8,6 +10,72 @@ namespace engine {
 
 namespace {
 std::atomic<int64_t> g_liveRefs{0};
+
+// Free lists of object memory by size, in steps of kGrain bytes, for the thread that
+// made the first object (the main thread, which makes them all); other threads and
+// bigger objects use the heap directly. Blocks always have their list's full size, so
+// one freed by any thread fits any object of its list. Under the address sanitizer
+// every object goes to the heap, so a use after free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+constexpr std::size_t kGrain = 16;
+constexpr std::size_t kLists = 128;   // objects up to 2 KB
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct FreeLists {
+    std::thread::id owner = std::this_thread::get_id();
+    FreeBlock* heads[kLists] = {};
+};
+
+// Never destroyed: objects may be freed by other statics at exit.
+FreeLists& freeLists() {
+    static FreeLists* lists = new FreeLists();
+    return *lists;
+}
+
+std::size_t listOf(std::size_t size) { return (size + kGrain - 1) / kGrain; }
+}  // namespace
+
+void* Ref::operator new(std::size_t size) {
+    const std::size_t list = listOf(size);
+    if (!kPooled || list >= kLists) return ::operator new(size);
+    FreeLists& lists = freeLists();
+    if (lists.owner == std::this_thread::get_id()) {
+        if (FreeBlock* block = lists.heads[list]) {
+            lists.heads[list] = block->next;
+            return block;
+        }
+    }
+    return ::operator new(list * kGrain);
+}
+
+void Ref::operator delete(void* p, std::size_t size) {
+    if (!p) return;
+    const std::size_t list = listOf(size);
+    if (!kPooled || list >= kLists) {
+        ::operator delete(p);
+        return;
+    }
+    FreeLists& lists = freeLists();
+    if (lists.owner != std::this_thread::get_id()) {
+        ::operator delete(p);
+        return;
+    }
+    auto* block = static_cast<FreeBlock*>(p);
+    block->next = lists.heads[list];
+    lists.heads[list] = block;
 }
 
 Ref::Ref() { ++g_liveRefs; }

@@ -19,6 +19,11 @@ public:
     // Live objects, for leak checks in soaks and tests.
     static int64_t liveCount();
 
+    // Nodes and actions come and go by the dozen in a frame (a clearing pass makes and
+    // drops hundreds), so their memory is kept in free lists by size and used again.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
+
 protected:
     Ref();
     virtual ~Ref();
