@@ -69,7 +69,7 @@ void AudioEngine::destroyInstance() {
 void AudioEngine::setDevice(std::unique_ptr<AudioDevice> d) {
     if (AudioEngine* engine = sharedInstance()) {
         // Sounds of the old device cannot be stopped through the new one.
-        engine->effects_.clear();
+        engine->forgetAll();
         engine->musicPlaying_ = false;
         engine->musicFile_.clear();
     }
@@ -149,18 +149,17 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
     }
     // A channel that is reused no longer plays the older sound: forget that id, so
     // stopping it cannot cut the new one.
-    for (auto it = effects_.begin(); it != effects_.end();) {
-        if (it->second.handle == handle)
-            it = effects_.erase(it);
-        else
-            ++it;
-    }
+    auto reused = idOfHandle_.find(handle);
+    if (reused != idOfHandle_.end()) forget(effects_.find(reused->second));
     // Ids of sounds long over are forgotten; a mixer has far fewer channels than this.
     constexpr size_t kMaxTrackedEffects = 256;
-    while (effects_.size() >= kMaxTrackedEffects) effects_.erase(effects_.begin());
+    while (effects_.size() >= kMaxTrackedEffects) forget(effects_.begin());
     unsigned id = nextId_++;
     if (nextId_ == 0) nextId_ = 1;  // 0 means "nothing played"
+    auto old = effects_.find(id);   // an id from before the counter wrapped
+    if (old != effects_.end()) forget(old);
     effects_[id] = Effect{handle, file};
+    idOfHandle_[handle] = id;
     return id;
 }
 
@@ -169,13 +168,25 @@ void AudioEngine::stopEffect(unsigned id) {
     notify("stopEffect", it == effects_.end() ? std::string() : it->second.file);
     if (it == effects_.end()) return;
     device()->stopEffect(it->second.handle);
-    effects_.erase(it);
+    forget(it);
 }
 
 void AudioEngine::stopAllEffects() {
     notify("stopAllEffects", "");
     device()->stopAllEffects();
+    forgetAll();
+}
+
+void AudioEngine::forget(std::map<unsigned, Effect>::iterator it) {
+    if (it == effects_.end()) return;
+    auto byHandle = idOfHandle_.find(it->second.handle);
+    if (byHandle != idOfHandle_.end() && byHandle->second == it->first) idOfHandle_.erase(byHandle);
+    effects_.erase(it);
+}
+
+void AudioEngine::forgetAll() {
     effects_.clear();
+    idOfHandle_.clear();
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // the asset search path. Headless runs use the same code on a silent output device.
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,9 @@ private:
     std::string resolve(const char* what, const std::string& file) const;
     struct Effect { int handle; std::string file; };
     std::map<unsigned, Effect> effects_;   // ids still playing (as far as we know)
+    std::unordered_map<int, unsigned> idOfHandle_;   // the same, by the device's handle
+    void forget(std::map<unsigned, Effect>::iterator it);
+    void forgetAll();
     std::function<void(const std::string&, const std::string&)> observer_;
     std::string musicFile_;
     bool musicPlaying_ = false;
