@@ -1,7 +1,7 @@
 #include "engine/ActionManager.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <atomic>
 #include <vector>
 
 #include "TickTime.h"
@@ -36,14 +36,19 @@ struct TargetEntry {
 
 struct ActionManager::Impl {
     std::vector<TargetEntry*> order;  // targets in the order they first got an action
-    std::unordered_map<const Node*, TargetEntry*> byNode;
+    // Each manager's own id: a node's entry is looked up on the node, and an id never
+    // repeats, so a node that outlived an earlier manager finds nothing stale.
+    uint64_t id = nextId();
+    static uint64_t nextId() {
+        static std::atomic<uint64_t> counter{0};
+        return ++counter;
+    }
     bool updating = false;
     std::vector<Action*> graveyard;  // removed during an update; released after it
     std::vector<std::pair<TargetEntry*, Action*>> added;  // during the running update
 
     TargetEntry* find(const Node* n) const {
-        auto it = byNode.find(n);
-        return it == byNode.end() ? nullptr : it->second;
+        return n ? static_cast<TargetEntry*>(ActionManager::entryOf(n, id)) : nullptr;
     }
 
     // Marks a record dead; the reference goes now, or after the update when one runs.
@@ -70,7 +75,7 @@ struct ActionManager::Impl {
     void dropEntry(TargetEntry* e) {
         if (e->removed) return;
         e->removed = true;
-        byNode.erase(e->node);
+        ActionManager::setEntry(e->node, id, nullptr);
     }
 
     void compactAll() {
@@ -81,7 +86,7 @@ struct ActionManager::Impl {
                              e->actions.end());
             if (!e->removed && e->actions.empty()) {
                 e->removed = true;
-                byNode.erase(e->node);
+                ActionManager::setEntry(e->node, id, nullptr);
             }
             if (e->removed)
                 delete e;
@@ -117,6 +122,16 @@ struct ActionManager::Impl {
 
 ActionManager::ActionManager() : impl_(new Impl) {}
 
+void* ActionManager::entryOf(const Node* node, uint64_t manager) {
+    return node->actionManagerId_ == manager ? node->actionEntry_ : nullptr;
+}
+
+void ActionManager::setEntry(Node* node, uint64_t manager, void* entry) {
+    if (!entry && node->actionManagerId_ != manager) return;   // another manager's
+    node->actionManagerId_ = entry ? manager : 0;
+    node->actionEntry_ = entry;
+}
+
 ActionManager::~ActionManager() {
     // The nodes are gone or going: release without stopping.
     for (TargetEntry* e : impl_->order) {
@@ -145,7 +160,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         e = new TargetEntry();
         e->node = target;
         impl_->order.push_back(e);
-        impl_->byNode[target] = e;
+        setEntry(target, impl_->id, e);
     }
     e->paused = paused;
     action->retain();

@@ -39,6 +39,9 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    // A node's entry, kept on the node under this manager's id (no other manager's).
+    static void* entryOf(const Node* node, uint64_t manager);
+    static void setEntry(Node* node, uint64_t manager, void* entry);
 };
 
 }  // namespace engine

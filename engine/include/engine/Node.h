@@ -159,6 +159,7 @@ protected:
     Node* parent_ = nullptr;
 
 private:
+    friend class ActionManager;   // keeps its entry for this node here, found without a search
     void detachChild(Node* child, bool cleanup);
     void insertSorted(Node* child);
     // Timers and actions follow the node's life: frozen unless running and not paused.
@@ -181,6 +182,8 @@ private:
     bool running_ = false;
     bool paused_ = false;
     bool transitionFinished_ = false;
+    uint64_t actionManagerId_ = 0;   // the manager that holds actionEntry_
+    void* actionEntry_ = nullptr;
 };
 
 }  // namespace engine
