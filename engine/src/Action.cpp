@@ -12,11 +12,11 @@ namespace engine {
 namespace {
 
 // Keeps the counted children of a composite action.
-std::vector<FiniteTimeAction*> retainAll(const std::vector<FiniteTimeAction*>& actions,
-                                         const char* owner) {
+std::vector<FiniteTimeAction*> retainAll(FiniteTimeAction* const* actions, size_t count, const char* owner) {
     std::vector<FiniteTimeAction*> kept;
-    kept.reserve(actions.size());
-    for (FiniteTimeAction* a : actions) {
+    kept.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        FiniteTimeAction* a = actions[i];
         if (!a) {
             log("%s: a null action in the list was skipped", owner);
             continue;
@@ -289,8 +289,12 @@ DelayTime* DelayTime::reverse() const { return clone(); }
 // --- Sequence ---
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
+    return create(actions.data(), actions.size());
+}
+
+Sequence* Sequence::create(FiniteTimeAction* const* actions, size_t count) {
     auto* a = new Sequence();
-    a->actions_ = retainAll(actions, "Sequence");
+    a->actions_ = retainAll(actions, count, "Sequence");
     float total = 0.f;
     for (FiniteTimeAction* child : a->actions_) total += child->getDuration();
     a->initWithDuration(total);
@@ -391,8 +395,12 @@ Sequence* Sequence::reverse() const {
 // --- Spawn ---
 
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
+    return create(actions.data(), actions.size());
+}
+
+Spawn* Spawn::create(FiniteTimeAction* const* actions, size_t count) {
     auto* a = new Spawn();
-    a->actions_ = retainAll(actions, "Spawn");
+    a->actions_ = retainAll(actions, count, "Spawn");
     float longest = 0.f;
     for (FiniteTimeAction* child : a->actions_) longest = std::max(longest, child->getDuration());
     a->initWithDuration(longest);

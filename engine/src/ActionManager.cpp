@@ -46,6 +46,25 @@ struct ActionManager::Impl {
     bool updating = false;
     std::vector<Action*> graveyard;  // removed during an update; released after it
     std::vector<std::pair<TargetEntry*, Action*>> added;  // during the running update
+    // Entries tidied away, kept with their lists' room for the next nodes (a clearing
+    // pass gives actions to dozens of new pieces at once).
+    std::vector<TargetEntry*> spare;
+    static constexpr size_t kMaxSpare = 256;
+
+    TargetEntry* newEntry(Node* node) {
+        TargetEntry* e;
+        if (spare.empty()) {
+            e = new TargetEntry();
+        } else {
+            e = spare.back();
+            spare.pop_back();
+            e->paused = false;
+            e->removed = false;
+            e->actions.clear();
+        }
+        e->node = node;
+        return e;
+    }
 
     TargetEntry* find(const Node* n) const {
         return n ? static_cast<TargetEntry*>(ActionManager::entryOf(n, id)) : nullptr;
@@ -78,8 +97,10 @@ struct ActionManager::Impl {
         ActionManager::setEntry(e->node, id, nullptr);
     }
 
+    std::vector<TargetEntry*> keep;   // compactAll's scratch, kept for its room
+
     void compactAll() {
-        std::vector<TargetEntry*> keep;
+        keep.clear();
         for (TargetEntry* e : order) {
             e->actions.erase(std::remove_if(e->actions.begin(), e->actions.end(),
                                             [](const ActionRecord& r) { return !r.live; }),
@@ -89,11 +110,15 @@ struct ActionManager::Impl {
                 ActionManager::setEntry(e->node, id, nullptr);
             }
             if (e->removed)
-                delete e;
+                spare.push_back(e);
             else
                 keep.push_back(e);
         }
         order.swap(keep);
+        while (spare.size() > kMaxSpare) {
+            delete spare.back();
+            spare.pop_back();
+        }
     }
 
     // Steps one action; a finished one is stopped and removed.
@@ -140,6 +165,7 @@ ActionManager::~ActionManager() {
         delete e;
     }
     for (Action* a : impl_->graveyard) a->release();
+    for (TargetEntry* e : impl_->spare) delete e;
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
@@ -157,8 +183,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     TargetEntry* e = impl_->find(target);
     if (!e) {
-        e = new TargetEntry();
-        e->node = target;
+        e = impl_->newEntry(target);
         impl_->order.push_back(e);
         setEntry(target, impl_->id, e);
     }

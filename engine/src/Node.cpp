@@ -372,6 +372,7 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
+    if (children_.empty()) return;
     std::vector<Node*> kids = children_;
     for (Node* child : kids)
         if (child->parent_ == this) child->cleanup();

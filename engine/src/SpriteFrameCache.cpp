@@ -153,8 +153,10 @@ std::string folderOf(const std::string& path) {
 
 struct SpriteFrameCache::Impl {
     std::unordered_map<std::string, SpriteFrame*> frames;  // retained
+    unsigned generation = 0;
 
     void put(const std::string& name, SpriteFrame* frame) {
+        ++generation;
         frame->retain();
         auto it = frames.find(name);
         if (it != frames.end()) {
@@ -292,11 +294,14 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
 }
 
 void SpriteFrameCache::removeSpriteFrames() {
+    ++impl_->generation;
     auto frames = std::move(impl_->frames);
     impl_->frames.clear();
     for (auto& entry : frames) entry.second->release();
 }
 
 size_t SpriteFrameCache::frameCount() const { return impl_->frames.size(); }
+
+unsigned SpriteFrameCache::generation() const { return impl_->generation; }
 
 }  // namespace engine

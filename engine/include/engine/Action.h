@@ -199,8 +199,10 @@ public:
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
     template <class... A>
     static Sequence* create(FiniteTimeAction* first, A*... rest) {
-        return create(std::vector<FiniteTimeAction*>{first, rest...});
+        FiniteTimeAction* const list[] = {first, rest...};   // no vector made just to be copied
+        return create(list, 1 + sizeof...(rest));
     }
+    static Sequence* create(FiniteTimeAction* const* actions, size_t count);
     void startWithTarget(Node* target) override;
     void stop() override;
     void step(float dt) override;
@@ -225,8 +227,10 @@ public:
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
     template <class... A>
     static Spawn* create(FiniteTimeAction* first, A*... rest) {
-        return create(std::vector<FiniteTimeAction*>{first, rest...});
+        FiniteTimeAction* const list[] = {first, rest...};
+        return create(list, 1 + sizeof...(rest));
     }
+    static Spawn* create(FiniteTimeAction* const* actions, size_t count);
     void startWithTarget(Node* target) override;
     void stop() override;
     void step(float dt) override;

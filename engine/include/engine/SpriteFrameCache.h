@@ -25,6 +25,9 @@ public:
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     void removeSpriteFrames();
     size_t frameCount() const;
+    // Changes whenever a frame is added, replaced or removed: a frame found by name stays
+    // valid, and the name keeps naming it, for as long as this stays the same.
+    unsigned generation() const;
 
     SpriteFrameCache();
     ~SpriteFrameCache();
