@@ -28,9 +28,33 @@ void keepCellSize(Node* node) {
 }
 
 // The clear burst, shared by every cleared piece.
-Animation* burstAnimation() {
+SharedAnimation& burstAnimation() {
     static SharedAnimation* burst = new SharedAnimation("candy_effect%d.png", kClearFrames, kClearFrameTime);
-    return burst->get();
+    return *burst;
+}
+
+// The frame of a piece's picture, found by name once for as long as the frame cache
+// stays the same (each refill asks for dozens). Null when the atlas lacks it.
+SpriteFrame* pieceFrame(int type, bool key) {
+    static unsigned generation = 0;
+    static bool valid = false;
+    static SpriteFrame* frames[2][kCakeMax + 1];
+    static bool looked[2][kCakeMax + 1];
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    if (!valid || generation != cache->generation()) {
+        valid = true;
+        generation = cache->generation();
+        for (auto& row : looked)
+            for (bool& b : row) b = false;
+    }
+    if (type < 0 || type > kCakeMax) return nullptr;
+    if (!looked[key][type]) {
+        looked[key][type] = true;
+        const std::string name = isCake(type) ? frameName("cake%d.png", type - kCakeMin + 1)
+                                              : frameName(key ? "candy%d_key.png" : "candy%d.png", type);
+        frames[key][type] = cache->getSpriteFrameByName(name);
+    }
+    return frames[key][type];
 }
 
 // Nothing of this run will be drawn (Director::setPicturesSkipped).
@@ -114,8 +138,11 @@ void Candy::initCollectLabel() {
 }
 
 void Candy::setImageForType() {
-    if (isOrdinaryCandy(candyType)) {
-        setSpriteFrame(frameName(keyFlag ? "candy%d_key.png" : "candy%d.png", candyType));
+    const bool framed = isOrdinaryCandy(candyType) || isCake(candyType);
+    if (SpriteFrame* frame = framed ? pieceFrame(candyType, keyFlag && isOrdinaryCandy(candyType)) : nullptr) {
+        setSpriteFrame(frame);
+    } else if (isOrdinaryCandy(candyType)) {
+        setSpriteFrame(frameName(keyFlag ? "candy%d_key.png" : "candy%d.png", candyType));   // logs the missing frame
     } else if (isMarker(candyType)) {
         setTexture("grid/blank.png");
     } else if (isCake(candyType)) {
@@ -219,8 +246,9 @@ void Candy::doEliminateAction() {
     if (isMarker(candyType) || picturesSkipped()) return;
     Node* boardNode = getParent();
     if (!boardNode) return;
-    Sprite* effect = Sprite::createWithSpriteFrameName("candy_effect1.png");
-    Animation* burst = burstAnimation();
+    SpriteFrame* first = burstAnimation().firstFrame();
+    Animation* burst = burstAnimation().get();
+    Sprite* effect = first ? Sprite::createWithSpriteFrame(first) : Sprite::createWithSpriteFrameName("candy_effect1.png");
     if (!effect || !burst) return;   // the atlas is missing: the engine logged it
     effect->setPosition(getPosition());
     boardNode->addChild(effect, kPieceZ);

@@ -2,8 +2,8 @@
 // A frame animation made once and shared by every effect that plays it. Looking its
 // frames up by formatted name for each cleared piece cost more than the rest of the
 // clearing pass. An Animation never changes once made, so any number of Animate actions
-// may run it at once. It is made again when the sprite-frame cache no longer holds the
-// frames it was made of (the atlases were loaded anew).
+// may run it at once. It is made again when the sprite-frame cache changes (the atlases
+// were loaded anew).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,8 +24,9 @@ public:
     // The animation, or null when none of its frames is in the cache.
     engine::Animation* get() {
         engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
-        engine::SpriteFrame* first = names_.empty() ? nullptr : cache->getSpriteFrameByName(names_[0]);
-        if (animation_ && first && animation_->getFrames().front() == first) return animation_.get();
+        if (made_ && generation_ == cache->generation()) return animation_.get();
+        made_ = true;
+        generation_ = cache->generation();
         std::vector<engine::SpriteFrame*> frames;
         for (const std::string& name : names_)
             if (engine::SpriteFrame* f = cache->getSpriteFrameByName(name)) frames.push_back(f);
@@ -36,9 +37,16 @@ public:
     }
 
     const std::string& firstFrameName() const { return names_.front(); }
+    // Its first frame, or null.
+    engine::SpriteFrame* firstFrame() {
+        engine::Animation* animation = get();
+        return animation && !animation->getFrames().empty() ? animation->getFrames().front() : nullptr;
+    }
 
 private:
     std::vector<std::string> names_;
     float delay_;
     engine::RefPtr<engine::Animation> animation_;
+    bool made_ = false;
+    unsigned generation_ = 0;   // of the frame cache when it was made
 };
