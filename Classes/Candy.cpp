@@ -64,6 +64,74 @@ void removeEffect(Node* node) {
     node->removeFromParentAndCleanup(true);
 }
 
+// A piece's fall in one action: it waits kFallDelay hidden-or-not, shows, drops `rows`
+// rows at kFallTimePerRow each, then bounces twice on the spot (15 and 7 units high).
+// It moves exactly as that sequence of six actions would, and a refill starts dozens of
+// falls at once, so one object instead of seven.
+class FallAction : public ActionInterval {
+public:
+    static FallAction* create(int rows, float rowHeight) {
+        auto* fall = new FallAction();
+        fall->rows_ = rows;
+        fall->rowHeight_ = rowHeight;
+        fall->initWithDuration(kFallDelay + rows * kFallTimePerRow + kBigBounceTime + kSmallBounceTime);
+        fall->autorelease();
+        return fall;
+    }
+    void startWithTarget(Node* target) override {
+        ActionInterval::startWithTarget(target);
+        previous_ = Vec2();
+        shown_ = false;
+    }
+    void update(float) override {
+        if (!target_) return;
+        const double drop = rows_ * double(kFallTimePerRow);
+        const double e = elapsed_;
+        if (!shown_) {
+            if (!finished_ && e < kFallDelay - kActionTimeEpsilon) return;   // still waiting
+            // The drop starts from wherever the piece stands when the wait ends.
+            shown_ = true;
+            target_->setVisible(true);
+            start_ = target_->getPosition();
+        }
+        const Vec2 delta(0.f, -rows_ * rowHeight_);
+        Vec2 wanted;
+        if (finished_) {
+            wanted = delta;
+        } else if (e < kFallDelay) {
+            wanted = Vec2();
+        } else if (e < kFallDelay + drop) {
+            wanted = delta * float((e - kFallDelay) / drop);
+        } else {
+            const double bounce = e - kFallDelay - drop;
+            const bool big = bounce < kBigBounceTime;
+            const float frac = big ? float(bounce / kBigBounceTime) : float((bounce - kBigBounceTime) / kSmallBounceTime);
+            const float height = big ? 15.f : 7.f;
+            wanted = delta + Vec2(0.f, height * 4.f * frac * (1.f - frac));
+        }
+        // Alone on the node, place it exactly; with another mover (a swap mid-fall), add
+        // only this fall's change.
+        const Vec2& now = target_->getPosition();
+        if (now == start_ + previous_)
+            target_->setPosition(start_ + wanted);
+        else
+            target_->setPosition(now + (wanted - previous_));
+        previous_ = wanted;
+    }
+    double timeToNextCall() const override {
+        return shown_ || finished_ ? kNoActionEvent : std::max(0.0, double(kFallDelay) - elapsed_);
+    }
+    double firstCallAfterStart() const override { return kFallDelay; }
+    FallAction* clone() const override { return create(rows_, rowHeight_); }
+    FallAction* reverse() const override { return create(rows_, rowHeight_); }   // never needed
+
+private:
+    int rows_ = 0;
+    float rowHeight_ = 0.f;
+    Vec2 start_, previous_;
+    bool shown_ = false;
+};
+
 }  // namespace
 
 Candy::~Candy() = default;
@@ -232,12 +300,7 @@ void Candy::down() {
         runAction(MoveBy::create(kFallDelay + offsetRow * kFallTimePerRow + kBigBounceTime + kSmallBounceTime,
                                  Vec2(0.f, -offsetRow * h)));
     } else if (offsetRow > 0) {
-        const float h = getContentSize().height;
-        runAction(Sequence::create(
-            DelayTime::create(kFallDelay), Show::create(),
-            MoveBy::create(offsetRow * kFallTimePerRow, Vec2(0.f, -offsetRow * h)),
-            JumpBy::create(kBigBounceTime, Vec2(), 15.f, 1),
-            JumpBy::create(kSmallBounceTime, Vec2(), 7.f, 1)));
+        runAction(FallAction::create(offsetRow, getContentSize().height));
     }
     offsetRow = 0;
 }

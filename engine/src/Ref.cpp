@@ -78,9 +78,27 @@ void Ref::operator delete(void* p, std::size_t size) {
     lists.heads[list] = block;
 }
 
-Ref::Ref() { ++g_liveRefs; }
+namespace {
+// Counted without a locked instruction on the thread that owns the free lists (every
+// node and action is made there), atomically on any other.
+int64_t g_ownerLiveRefs = 0;
 
-Ref::~Ref() { --g_liveRefs; }
+bool onOwnerThread() { return freeLists().owner == std::this_thread::get_id(); }
+}  // namespace
+
+Ref::Ref() {
+    if (onOwnerThread())
+        ++g_ownerLiveRefs;
+    else
+        ++g_liveRefs;
+}
+
+Ref::~Ref() {
+    if (onOwnerThread())
+        --g_ownerLiveRefs;
+    else
+        --g_liveRefs;
+}
 
 void Ref::retain() { ++refCount_; }
 
@@ -98,7 +116,7 @@ Ref* Ref::autorelease() {
     return this;
 }
 
-int64_t Ref::liveCount() { return g_liveRefs.load(); }
+int64_t Ref::liveCount() { return g_ownerLiveRefs + g_liveRefs.load(); }
 
 AutoreleasePool& AutoreleasePool::instance() {
     // Never destroyed: objects still waiting for their frame-end release when the
@@ -109,12 +127,24 @@ AutoreleasePool& AutoreleasePool::instance() {
 
 void AutoreleasePool::drain() {
     // Releasing an object can hand more objects to the pool (a node freeing its
-    // children, for example), so keep going until nothing is left.
-    while (!objects_.empty()) {
-        std::vector<Ref*> batch;
-        batch.swap(objects_);
-        for (Ref* r : batch) r->release();
+    // children, for example), so keep going until nothing is left. Both lists keep their
+    // room: a busy frame hands hundreds of objects to the pool.
+    if (inDrain_) {   // called from a release: the outer drain owns draining_
+        while (!objects_.empty()) {
+            std::vector<Ref*> batch;
+            batch.swap(objects_);
+            for (Ref* r : batch) r->release();
+        }
+        return;
     }
+    inDrain_ = true;
+    while (!objects_.empty()) {
+        draining_.clear();
+        draining_.swap(objects_);
+        for (Ref* r : draining_) r->release();
+    }
+    draining_.clear();
+    inDrain_ = false;
 }
 
 }  // namespace engine

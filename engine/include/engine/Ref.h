@@ -67,6 +67,8 @@ public:
 
 private:
     std::vector<Ref*> objects_;
+    std::vector<Ref*> draining_;   // the batch being released
+    bool inDrain_ = false;
 };
 
 // Makes a T with new, runs its init(args...), and hands it to the pool.
