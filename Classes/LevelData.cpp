@@ -134,6 +134,16 @@ void getTarget(int world, int level, std::vector<GoalRecord>& candyGoals,
 
 int getMoves(int world, int level) { return movesOf(readLevel(world, level), levelFileName(world, level)); }
 
+void getLevel(int world, int level, LevelRecord& out) {
+    const Json::Value root = readLevel(world, level);
+    fillTileMap(root, out.map);
+    out.moves = movesOf(root, levelFileName(world, level));
+    out.candyGoals.clear();
+    out.mapGoals.clear();
+    out.keyGoals.clear();
+    fillTarget(root, out.candyGoals, out.mapGoals, out.keyGoals);
+}
+
 int getWorldStageCount(int world) {
     switch (world) {
         case 1: return 30;

@@ -1,6 +1,6 @@
 #pragma once
 // The level files "config/stageW_L.txt": board shape, move limit and goals.
-// Each reader parses the file again; nothing is cached.
+// Each reader reads and parses the file again; nothing is cached.
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +19,13 @@ void getTileMap(int world, int level, TileMap map);
 void getTarget(int world, int level, std::vector<GoalRecord>& candyGoals,
                std::vector<GoalRecord>& mapGoals, std::vector<GoalRecord>& keyGoals);
 int getMoves(int world, int level);
+// All three from one reading of the file (a play screen's set-up needs them together).
+struct LevelRecord {
+    TileMap map;
+    int moves = 0;
+    std::vector<GoalRecord> candyGoals, mapGoals, keyGoals;
+};
+void getLevel(int world, int level, LevelRecord& out);
 // Logs every level whose layer goal differs from the layers on its board.
 void verifyData();
 int getWorldStageCount(int world);

@@ -135,6 +135,7 @@ PlayGameLayer* PlayGameLayer::createLayer(int world, int level, const BoardSetup
     layer->setup = boardSetup;
     const bool ok = layer->init(world, level);
     layer->setup = nullptr;
+    layer->levelRecord.reset();   // the set-up is over: the next screen reads the file again
     if (!ok) {
         layer->release();
         return nullptr;
@@ -248,11 +249,19 @@ bool PlayGameLayer::init(int world_, int level_) {
     return true;
 }
 
-void PlayGameLayer::readTileMap(TileMap map) const {
+const LevelRecord& PlayGameLayer::levelFile() {
+    if (!levelRecord) {
+        levelRecord.reset(new LevelRecord());
+        ::getLevel(world, level, *levelRecord);
+    }
+    return *levelRecord;
+}
+
+void PlayGameLayer::readTileMap(TileMap map) {
     if (setup) {
         std::memcpy(map, setup->cells, sizeof(TileMap));
     } else {
-        getTileMap(world, level, map);
+        std::memcpy(map, levelFile().map, sizeof(TileMap));
     }
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
@@ -265,21 +274,24 @@ void PlayGameLayer::readTileMap(TileMap map) const {
     }
 }
 
-int PlayGameLayer::readMoves() const {
+int PlayGameLayer::readMoves() {
     if (setup && !setup->useLevelGoals) return setup->moves;
-    return ::getMoves(world, level);
+    return levelFile().moves;
 }
 
 void PlayGameLayer::readTargets(std::vector<GoalRecord>& candyGoals,
                                 std::vector<GoalRecord>& mapGoals,
-                                std::vector<GoalRecord>& keyGoals) const {
+                                std::vector<GoalRecord>& keyGoals) {
     if (setup && !setup->useLevelGoals) {
         candyGoals = setup->candyGoals;
         mapGoals = setup->mapGoals;
         keyGoals = setup->keyGoals;
         return;
     }
-    getTarget(world, level, candyGoals, mapGoals, keyGoals);
+    const LevelRecord& file = levelFile();
+    candyGoals.insert(candyGoals.end(), file.candyGoals.begin(), file.candyGoals.end());
+    mapGoals.insert(mapGoals.end(), file.mapGoals.begin(), file.mapGoals.end());
+    keyGoals.insert(keyGoals.end(), file.keyGoals.begin(), file.keyGoals.end());
 }
 
 void PlayGameLayer::initMap() {

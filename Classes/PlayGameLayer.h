@@ -4,6 +4,7 @@
 // step of a turn is chained by a delay and a call-back on this layer. Input is never
 // locked during a cascade.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -144,10 +145,10 @@ private:
     void trySwap(int selectedRow, int selectedColumn, int row, int column);
     void gravityAndRefill(int column, int& longestDrop, std::vector<Candy*>& newPieces);
     void removeTouchListener();
-    void readTileMap(TileMap map) const;
-    int readMoves() const;
+    void readTileMap(TileMap map);
+    int readMoves();
     void readTargets(std::vector<GoalRecord>& candyGoals, std::vector<GoalRecord>& mapGoals,
-                     std::vector<GoalRecord>& keyGoals) const;
+                     std::vector<GoalRecord>& keyGoals);
     void showLabel(engine::Label* label, int value);
     void readMarks(int pieceMarks[board::kRows][board::kColumns],
                    int cellMarks[board::kRows][board::kColumns]) const;
@@ -186,4 +187,7 @@ private:
     // Cakes whose collection has started and that wait for their clearing pass.
     std::vector<Candy*> cakesBeingCollected;
     const BoardSetup* setup = nullptr;   // during init only
+    // The level file, read once when the set-up first needs it (during init only).
+    const LevelRecord& levelFile();
+    std::unique_ptr<LevelRecord> levelRecord;
 };
