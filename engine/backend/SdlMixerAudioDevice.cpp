@@ -91,7 +91,15 @@ int SdlMixerAudioDevice::playEffect(const std::string& fullPath, bool loop, floa
     Mix_Chunk* c = chunk(fullPath);
     if (!c) return -1;
     int channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
-    if (channel < 0) return -1;
+    if (channel < 0) {
+        // Every channel is busy (a long cascade): the sound that has played longest makes
+        // room, since the newest one is what the player just did.
+        const int oldest = Mix_GroupOldest(-1);
+        if (oldest < 0) return -1;
+        Mix_HaltChannel(oldest);
+        channel = Mix_PlayChannel(oldest, c, loop ? -1 : 0);
+        if (channel < 0) return -1;
+    }
     float g = std::isfinite(gain) ? std::clamp(gain, 0.f, 1.f) : 1.f;
     Mix_Volume(channel, int(std::lround(g * MIX_MAX_VOLUME)));
     // pan -1 (left) .. 1 (right); the centre keeps both sides at full volume.
