@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -329,6 +330,10 @@ class UnflushedFiles : public engine::FileLayer {
 public:
     int fsync(int) override { return 0; }
     int fsyncFolder(const std::string&) override { return 0; }
+    int rename(const std::string& from, const std::string& to) override {
+        ::unlink(to.c_str());
+        return engine::FileLayer::rename(from, to);
+    }
 };
 
 void BM_BotWholeGame(benchmark::State& state) {

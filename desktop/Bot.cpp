@@ -1,5 +1,7 @@
 #include "Bot.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -28,11 +30,17 @@ std::string levelId(const AutoplayOptions& options) {
 }
 
 // The store's file operations without the flushes to the disk: a scratch store need
-// not survive a power cut, and flushing after every game costs more than the game.
+// not survive a power cut, and flushing after every game costs more than the game. The
+// old file goes before the new one takes its name: renaming over a file makes the file
+// system write the new one out at once, as good as a flush.
 class UnflushedFiles : public engine::FileLayer {
 public:
     int fsync(int) override { return 0; }
     int fsyncFolder(const std::string&) override { return 0; }
+    int rename(const std::string& from, const std::string& to) override {
+        ::unlink(to.c_str());
+        return engine::FileLayer::rename(from, to);
+    }
 };
 
 }  // namespace
