@@ -109,14 +109,7 @@ public:
             const float height = big ? 15.f : 7.f;
             wanted = delta + Vec2(0.f, height * 4.f * frac * (1.f - frac));
         }
-        // Alone on the node, place it exactly; with another mover (a swap mid-fall), add
-        // only this fall's change.
-        const Vec2& now = target_->getPosition();
-        if (now == start_ + previous_)
-            target_->setPosition(start_ + wanted);
-        else
-            target_->setPosition(now + (wanted - previous_));
-        previous_ = wanted;
+        moveTarget(start_, previous_, wanted);   // a swap mid-fall keeps its part
     }
     double timeToNextCall() const override {
         return shown_ || finished_ ? kNoActionEvent : std::max(0.0, double(kFallDelay) - elapsed_);

@@ -82,6 +82,17 @@ void ActionInterval::step(float dt) {
 
 bool ActionInterval::isDone() const { return finished_; }
 
+void ActionInterval::moveTarget(const Vec2& start, Vec2& previous, const Vec2& wanted) {
+    if (!target_) return;
+    const Vec2& now = target_->getPosition();
+    // Alone on the node, place it exactly; with other movers, add only our change.
+    if (now == start + previous)
+        target_->setPosition(start + wanted);
+    else
+        target_->setPosition(now + (wanted - previous));
+    previous = wanted;
+}
+
 double ActionInterval::timeLeft() const {
     return finished_ ? 0.0 : std::max(0.0, double(duration_) - elapsed_);
 }
@@ -121,13 +132,7 @@ void MoveBy::startWithTarget(Node* target) {
 void MoveBy::update(float t) {
     if (!target_) return;
     Vec2 wanted = delta_ * t;
-    const Vec2& now = target_->getPosition();
-    // Alone on the node, place it exactly; with other movers, add only our change.
-    if (now == start_ + previous_)
-        target_->setPosition(start_ + wanted);
-    else
-        target_->setPosition(now + (wanted - previous_));
-    previous_ = wanted;
+    moveTarget(start_, previous_, wanted);
 }
 
 MoveBy* MoveBy::clone() const { return MoveBy::create(duration_, delta_); }
@@ -175,12 +180,7 @@ void JumpBy::update(float t) {
         float frac = std::fmod(t * float(jumps_), 1.f);
         wanted = delta_ * t + Vec2(0.f, height_ * 4.f * frac * (1.f - frac));
     }
-    const Vec2& now = target_->getPosition();
-    if (now == start_ + previous_)
-        target_->setPosition(start_ + wanted);
-    else
-        target_->setPosition(now + (wanted - previous_));
-    previous_ = wanted;
+    moveTarget(start_, previous_, wanted);
 }
 
 JumpBy* JumpBy::clone() const { return JumpBy::create(duration_, delta_, height_, jumps_); }

@@ -91,6 +91,10 @@ protected:
     bool initWithDuration(float d);
     // Adds dt to the elapsed time; true when that reaches the end (overshoot_ is then set).
     bool advance(float dt);
+    // Moves the target to `wanted` from `start`, where this action had put it at `previous`
+    // from there: exactly, when nothing else moved it meanwhile; else by the change only,
+    // so another mover's part stays. `previous` becomes `wanted`.
+    void moveTarget(const Vec2& start, Vec2& previous, const Vec2& wanted);
     double elapsed_ = 0.0;   // seconds; double so long runs of small steps stay exact
     bool finished_ = false;
 };
