@@ -28,10 +28,11 @@ constexpr int kLoneByte = 0x40;                        // above every matching c
 // The byte of a piece that never matches, by its place: column c in the low three bits,
 // the row's parity above, so no two neighbours share one.
 struct LoneBytes {
-    uint8_t byPlace[kRows * kColumns];
-    constexpr LoneBytes() : byPlace() {
-        for (int i = 0; i < kRows * kColumns; ++i)
-            byPlace[i] = uint8_t(kLoneByte | (i % kColumns) | ((i / kColumns) & 1) << 3);
+    RowWord byRow[kRows];
+    constexpr LoneBytes() : byRow() {
+        for (int row = 0; row < kRows; ++row)
+            for (int column = 0; column < kColumns; ++column)
+                byRow[row] |= RowWord(kLoneByte | column | (row & 1) << 3) << (8 * column);
     }
 };
 constexpr LoneBytes kLone;
@@ -46,14 +47,13 @@ constexpr RowWord kEveryByte = 0x0101010101010101ull;
 // The rows as pieceByte makes them, with the bytes of pieces that never match (fillers,
 // hole markers, codes past 63) made lone.
 inline void loneNonMatching(const RowWord rows[kRows], RowWord words[kRows]) {
-    RowWord lone[kRows];
-    std::memcpy(lone, kLone.byPlace, sizeof lone);
     for (int row = 0; row < kRows; ++row) {
+        const RowWord lone = kLone.byRow[row];
         const RowWord w = rows[row];
         const RowWord never = zeroBytes(w ^ kDonutFiller * kEveryByte) | zeroBytes(w ^ kHoleMarker * kEveryByte) |
                               (w & kLoneByte * kEveryByte) << 1;
         const RowWord keep = (never >> 7) * 0xFF;
-        words[row] = (w & ~keep) | (lone[row] & keep);
+        words[row] = (w & ~keep) | (lone & keep);
     }
 }
 
@@ -89,7 +89,15 @@ bool findLines(const CandyTypes types, LineMarks& out) {
         for (int i = 0; i < kRows * kColumns; ++i) bytes[i] = uint8_t(pieceByte(flat[i]));
     }
     RowWord rows[kRows];
-    std::memcpy(rows, bytes, sizeof bytes);   // little-endian: column c is byte c
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(rows, bytes, sizeof bytes);   // column c lands in byte c
+#else
+    for (int row = 0; row < kRows; ++row) {
+        rows[row] = 0;
+        for (int column = 0; column < kColumns; ++column)
+            rows[row] |= RowWord(bytes[row * kColumns + column]) << (8 * column);
+    }
+#endif
     return findLines(rows, out);
 }
 
