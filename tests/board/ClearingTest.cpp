@@ -81,6 +81,30 @@ TEST_F(BoardTest, PieceFallsPastAHole) {
     EXPECT_EQ(arrived->getPosition(), screen->gridAt(8, 3)->getGridPosition());
 }
 
+// A swap made while both pieces still fall (input is open during a cascade): the swap's
+// move and the falls add up, and every piece ends exactly on its cell.
+TEST_F(BoardTest, SwapMidFallEndsOnTheCells) {
+    ASSERT_TRUE(start(threeInRow3()));
+    swapCells(2, 4, 3, 4);
+    tick(kPassDelay + 0.45);   // the columns above the line are dropping
+    Candy* left = screen->candyAt(4, 2);
+    Candy* right = screen->candyAt(4, 3);
+    ASSERT_NE(left->getPosition(), screen->gridAt(4, 2)->getGridPosition()) << "the piece is still falling";
+    ASSERT_NE(right->getPosition(), screen->gridAt(4, 3)->getGridPosition()) << "the piece is still falling";
+    swapCells(4, 2, 4, 3);
+    for (int i = 0; i < 40 && !screen->isSettled(); ++i) tick(0.5);
+    ASSERT_TRUE(screen->isSettled());
+    EXPECT_EQ(screen->checkInvariants(), "");
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            const engine::Vec2 at = screen->candyAt(r, c)->getPosition();
+            const engine::Vec2 cell = screen->gridAt(r, c)->getGridPosition();
+            EXPECT_NEAR(at.x, cell.x, 0.01f) << "(" << r << "," << c << ")";
+            EXPECT_NEAR(at.y, cell.y, 0.01f) << "(" << r << "," << c << ")";
+        }
+    }
+}
+
 // Three cleared in one column: the pieces above fall three rows and the new ones start one,
 // two and three rows above the board.
 TEST_F(BoardTest, ColumnRefillStartsAboveTheBoard) {
