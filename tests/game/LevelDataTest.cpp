@@ -242,6 +242,32 @@ TEST_F(LevelFiles, ReadersOpenTheLevelsFile) {
     EXPECT_EQ(g.key.size(), 1u);
 }
 
+// getLevel reads all three from one reading: the same as each reader, read anew each call.
+TEST_F(LevelFiles, OneReadingGivesWhatEachReaderGives) {
+    const char* const texts[] = {
+        R"({"moves":31,"tileMap":[[5,1],[2,3]],"target":[{"type":1,"data":[{"candy_type":4,"collects":9}]},)"
+        R"({"type":2,"data":[{"map_type":2,"collects":4}]},{"type":3,"collects":2}]})",
+        R"({"moves":-3,"tileMap":[[1,1,1]]})",   // a limit below 0 reads as 0
+        "{\"moves\": 12,",                      // broken: an empty level
+    };
+    for (const char* text : texts) {
+        write(2, 7, text);
+        LevelRecord record;
+        record.candyGoals.push_back({{"candy_type", 1}});   // left from before: replaced
+        getLevel(2, 7, record);
+        TileMap map;
+        getTileMap(2, 7, map);
+        Goals g;
+        getTarget(2, 7, g.candy, g.map, g.key);
+        EXPECT_EQ(record.moves, getMoves(2, 7)) << text;
+        for (int r = 0; r < kBoardRows; ++r)
+            for (int c = 0; c < kBoardColumns; ++c) EXPECT_EQ(record.map[r][c], map[r][c]) << text;
+        EXPECT_EQ(record.candyGoals, g.candy) << text;
+        EXPECT_EQ(record.mapGoals, g.map) << text;
+        EXPECT_EQ(record.keyGoals, g.key) << text;
+    }
+}
+
 TEST_F(LevelFiles, MissingOrBrokenFileReadsEmptyWithTheFileNamed) {
     EXPECT_EQ(getMoves(9, 1), 0);
     EXPECT_TRUE(env.logged("config/stage9_1.txt"));
