@@ -97,7 +97,9 @@ TEST_P(PauseExit, PopsTheOverlayAndFadesAwayFromTheUnrecordedLevel) {
     EXPECT_EQ(screen.newMessages(), c.sent);
     EXPECT_NE(getStageInfo(1, 1).state, kStagePassed);
     // A retry starts the level afresh, with every move back.
-    if (PlayGameLayer* replay = findLayer<PlayGameLayer>()) EXPECT_EQ(replay->getMoves(), getMoves(1, 1));
+    if (PlayGameLayer* replay = findLayer<PlayGameLayer>()) {
+        EXPECT_EQ(replay->getMoves(), getMoves(1, 1));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
