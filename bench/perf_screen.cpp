@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +17,7 @@
 
 #include "AudioTools.h"
 #include "BoardRules.h"
+#include "Bot.h"
 #include "BotPlayer.h"
 #include "Candy.h"
 #include "MapGrid.h"
@@ -326,20 +326,9 @@ BENCHMARK(BM_LaunchToMainMenu)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // As the level lab runs the bot: the stored settings in a scratch folder, not flushed,
 // and no pictures made, since none is drawn.
-class UnflushedFiles : public engine::FileLayer {
-public:
-    int fsync(int) override { return 0; }
-    int fsyncFolder(const std::string&) override { return 0; }
-    int rename(const std::string& from, const std::string& to) override {
-        ::unlink(to.c_str());
-        return engine::FileLayer::rename(from, to);
-    }
-};
-
 void BM_BotWholeGame(benchmark::State& state) {
     freshStage();
-    static UnflushedFiles unflushed;
-    engine::UserDefault::setFileLayer(&unflushed);
+    engine::UserDefault::setFileLayer(scratchStoreFiles());
     engine::Director::getInstance()->setPicturesSkipped(true);   // as autoplay: nothing is drawn
     long long turns = 0, games = 0, seed = 0;
     for (auto _ : state) {

@@ -45,6 +45,11 @@ public:
 
 }  // namespace
 
+engine::FileLayer* scratchStoreFiles() {
+    static UnflushedFiles unflushed;
+    return &unflushed;
+}
+
 int runAutoplay(const AutoplayOptions& options) {
     if (options.runs < 1) {
         std::fprintf(stderr, "game: --runs must be at least 1\n");
@@ -57,8 +62,7 @@ int runAutoplay(const AutoplayOptions& options) {
     if (!engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("candy1.png")) GameApp::loadBoardAtlases();
     AudioTools::getInstance();
 
-    static UnflushedFiles unflushed;
-    if (options.scratchStore) engine::UserDefault::setFileLayer(&unflushed);
+    if (options.scratchStore) engine::UserDefault::setFileLayer(scratchStoreFiles());
     // The bot's games are never drawn.
     engine::Director* director = engine::Director::getInstance();
     const bool picturesWereSkipped = director->arePicturesSkipped();

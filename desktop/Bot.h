@@ -12,5 +12,13 @@ struct AutoplayOptions {
     bool scratchStore = false;
 };
 
+namespace engine {
+class FileLayer;
+}
+
+// The stored settings' file operations for a scratch store: files written whole, never
+// flushed to the disk. Shared; lives for the whole process.
+engine::FileLayer* scratchStoreFiles();
+
 // Prints one JSON line per run and a summary line to standard output; returns the exit code.
 int runAutoplay(const AutoplayOptions& options);
