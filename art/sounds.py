@@ -2,19 +2,28 @@
 seeded noise, so a rebuild gives the same files."""
 import numpy as np
 
-from assetkit.synth import (RATE, echo, envelope, fade_edges, highpass, lowpass, midi_hz, mix_into,
-                            noise, normalise, seconds, tone)
+from assetkit.synth import (RATE, echo, echo_wrapped, envelope, fade_edges, highpass, lowpass, master,
+                            midi_hz, mix_into, mix_wrapped, noise, seconds, tone)
 
 BELL = ((1, 1.0), (2, 0.35), (3, 0.12), (4.2, 0.08))
 MARIMBA = ((1, 1.0), (4, 0.22), (10, 0.04))
 SOFT_SQUARE = ((1, 1.0), (3, 0.3), (5, 0.15), (7, 0.07))
+
+# Levels. The mixer plays up to four effects over the music at full gain, so each sound's
+# peak stays at -14.5 dBFS (four effects and the music together stay under full scale);
+# every effect is brought to one loudness (the RMS of its loudest 100 ms) and the music
+# sits a little under them. The build measures the decoded files and refuses a sound that
+# breaks either figure.
+PEAK_DB = -14.5
+EFFECT_LOUDNESS_DB = -24.0
+MUSIC_LOUDNESS_DB = -26.5
 
 
 def click():
     """A short wooden pop: under a tenth of a second."""
     body = tone(1050, 0.07, ((1, 1.0), (2.7, 0.25)), attack=0.001, decay=0.018, release=0.01, glide_to=620)
     tick = noise(0.07, 1) * envelope(int(0.07 * RATE), 0.0005, 0.004, release=0.01) * 0.35
-    return dict(samples=normalise(fade_edges(body + tick), 0.8), bitrate=96)
+    return dict(samples=master(fade_edges(body + tick), EFFECT_LOUDNESS_DB, PEAK_DB), bitrate=96)
 
 
 def clear():
@@ -24,7 +33,7 @@ def clear():
     mix_into(buf, noise(0.05, 2) * envelope(int(0.05 * RATE), 0.0005, 0.01, release=0.01) * 0.3, 0)
     for k, note in enumerate((84, 88, 91)):
         mix_into(buf, 0.55 * tone(midi_hz(note), 0.3, BELL, attack=0.002, decay=0.09, release=0.05), 0.05 + k * 0.055)
-    return dict(samples=normalise(fade_edges(echo(buf)), 0.85), bitrate=96)
+    return dict(samples=master(fade_edges(echo(buf)), EFFECT_LOUDNESS_DB, PEAK_DB), bitrate=96)
 
 
 def lightning():
@@ -40,7 +49,7 @@ def lightning():
     crackle = highpass(noise(dur, 4), 2500) * crackle_env * envelope(len(t), 0.001, 0.35, release=0.1)
     thump = tone(90, dur, ((1, 1.0), (2, 0.2)), attack=0.002, decay=0.12, release=0.1, glide_to=45)
     out = zap + 0.8 * crackle + 0.9 * thump
-    return dict(samples=normalise(fade_edges(echo(out)), 0.9), bitrate=96)
+    return dict(samples=master(fade_edges(echo(out)), EFFECT_LOUDNESS_DB, PEAK_DB), bitrate=96)
 
 
 def win():
@@ -55,7 +64,7 @@ def win():
         mix_into(buf, 0.18 * tone(midi_hz(note), 0.25, BELL, attack=0.002, decay=0.08, release=0.05),
                  0.6 + k * 0.12)
     mix_into(buf, 0.5 * tone(48, 1.2, ((1, 1.0), (2, 0.4)), attack=0.01, decay=0.5, release=0.3), 0.46)
-    return dict(samples=normalise(fade_edges(echo(buf), 0.003, 0.2), 0.9), bitrate=128)
+    return dict(samples=master(fade_edges(echo(buf), 0.003, 0.2), EFFECT_LOUDNESS_DB, PEAK_DB), bitrate=128)
 
 
 def fail():
@@ -67,16 +76,29 @@ def fail():
         voice = tone(midi_hz(note), dur, SOFT_SQUARE, attack=0.02, decay=0.5, sustain=0.5, release=0.12,
                      vibrato=0.012 if k == 3 else 0.004, vib_rate=6.0, glide_to=glide)
         mix_into(buf, 0.5 * lowpass(voice, 1800), at)
-    return dict(samples=normalise(fade_edges(echo(buf), 0.003, 0.2), 0.7), bitrate=128)
+    return dict(samples=master(fade_edges(echo(buf), 0.003, 0.2), EFFECT_LOUDNESS_DB, PEAK_DB), bitrate=128)
+
+
+def praise():
+    """A quick bright chime of two rising notes over a sparkle: the word of praise after
+    a good move, short enough to sit on top of the clearing sounds."""
+    buf = np.zeros(int(0.42 * RATE))
+    mix_into(buf, 0.6 * tone(midi_hz(86), 0.2, BELL, attack=0.002, decay=0.07, release=0.04), 0)
+    mix_into(buf, 0.7 * tone(midi_hz(91), 0.3, BELL, attack=0.002, decay=0.12, release=0.06, vibrato=0.004), 0.07)
+    mix_into(buf, highpass(noise(0.2, 9), 5000) * envelope(int(0.2 * RATE), 0.001, 0.05, release=0.05) * 0.15, 0.07)
+    return dict(samples=master(fade_edges(echo(buf)), EFFECT_LOUDNESS_DB, PEAK_DB), bitrate=96)
 
 
 # ---- the menu tune ---------------------------------------------------------------------
 BPM = 120
 BEAT = 60.0 / BPM
 BAR = 4 * BEAT
-# Chord roots by bar (MIDI) and their triads; 16 bars = 32 s.
-CHORDS = ["C", "Am", "F", "G", "C", "Am", "F", "G", "F", "G", "Em", "Am", "F", "G", "C", "C"]
-TRIADS = {"C": (60, 64, 67), "Am": (57, 60, 64), "F": (53, 57, 60), "G": (55, 59, 62), "Em": (52, 55, 59)}
+# Chord by bar: a 16-bar verse and a 16-bar bridge whose last bar turns back to the
+# verse's first chord; 32 bars = 64 s, one loop.
+CHORDS = ["C", "Am", "F", "G", "C", "Am", "F", "G", "F", "G", "Em", "Am", "F", "G", "C", "C",
+          "Dm", "G", "Em", "Am", "Dm", "G", "C", "C", "F", "G", "Em", "Am", "Dm", "F", "G", "G"]
+TRIADS = {"C": (60, 64, 67), "Am": (57, 60, 64), "F": (53, 57, 60), "G": (55, 59, 62), "Em": (52, 55, 59),
+          "Dm": (50, 53, 57)}
 # Melody in eighth notes, one row per bar (None: rest).
 MELODY = [
     [76, None, 79, None, 84, None, 79, 76],
@@ -94,7 +116,23 @@ MELODY = [
     [77, 79, 81, None, 84, None, 81, None],
     [79, 81, 83, None, 86, None, 83, None],
     [84, None, 79, None, 76, None, 79, None],
-    [72, None, None, None, None, None, None, None],
+    [72, None, 76, None, 79, None, 84, None],
+    [74, None, 77, None, 81, None, 77, 74],
+    [79, None, 83, None, 86, None, 83, None],
+    [76, 79, 83, None, 79, None, 76, None],
+    [81, None, 84, None, 81, 79, 76, None],
+    [77, None, 74, 77, None, 81, 77, None],
+    [79, 81, 83, None, 86, None, None, None],
+    [84, None, 79, None, 76, 79, 84, None],
+    [88, None, 84, None, 79, None, None, None],
+    [77, None, 81, 84, None, 81, 77, None],
+    [79, None, 83, 86, None, 83, 79, None],
+    [83, None, 79, 76, None, 79, 83, None],
+    [84, None, 81, None, 76, None, 81, None],
+    [77, 81, 86, None, 81, None, 77, None],
+    [81, 84, 89, None, 84, None, 81, None],
+    [83, None, 86, None, 79, None, 83, 86],
+    [79, 81, 83, 84, 86, None, 83, None],
 ]
 
 
@@ -114,45 +152,37 @@ def _hat(seed):
 
 
 def bg_music():
-    """A bouncy 32-second loop in C major. The last bar rests and everything has decayed
-    before the end, and the first note starts from silence, so the loop point is clean
-    whether or not the player trims the mp3 edges."""
-    total = 16 * BAR
-    n = int(round(total * RATE))
+    """A bouncy 64-second loop in C major, made as a circle: notes and echoes that run
+    past the end sound over the beginning, so the last bar flows into the first with no
+    gap, no fade and no jump in level."""
+    n = int(round(len(CHORDS) * BAR * RATE))
     left = np.zeros(n)
     right = np.zeros(n)
 
     def put(sound, at, pan=0.0, gain=1.0):
-        mix_into(left, sound * gain * (1 - max(0, pan)), at)
-        mix_into(right, sound * gain * (1 + min(0, pan)), at)
+        mix_wrapped(left, sound * gain * (1 - max(0, pan)), at)
+        mix_wrapped(right, sound * gain * (1 + min(0, pan)), at)
 
     kick, hats, snares = _kick(), [_hat(100 + i) for i in range(8)], [_snare(200 + i) for i in range(4)]
     for bar, chord in enumerate(CHORDS):
         t0 = bar * BAR
-        last = bar == len(CHORDS) - 1
         root = TRIADS[chord][0] - 12
         # bass: root on 1, fifth on the "and" of 2, root on 3, octave pickup
-        bass_notes = [(0, root), (1.5, root + 7), (2, root), (3.5, root + 12)]
-        if last:
-            bass_notes = [(0, root)]
-        for beat, note in bass_notes:
+        for beat, note in ((0, root), (1.5, root + 7), (2, root), (3.5, root + 12)):
             put(tone(midi_hz(note), 0.45, ((1, 1.0), (2, 0.5), (3, 0.15)), attack=0.004, decay=0.18,
                      release=0.08), t0 + beat * BEAT, 0, 0.55)
         # chord stabs on the off-beats
-        for beat in ((1, 3) if not last else (0,)):
+        for beat in (1, 3):
             for k, note in enumerate(TRIADS[chord]):
-                put(tone(midi_hz(note + 12), 0.3 if not last else 1.2, MARIMBA, attack=0.003, decay=0.12 if not last else 0.4,
-                         release=0.08), t0 + beat * BEAT, (-0.35, 0.0, 0.35)[k], 0.16)
-        # drums (the last bar only lands its first beat)
-        beats = (0, 1, 2, 3) if not last else (0,)
-        for beat in beats:
+                put(tone(midi_hz(note + 12), 0.3, MARIMBA, attack=0.003, decay=0.12, release=0.08),
+                    t0 + beat * BEAT, (-0.35, 0.0, 0.35)[k], 0.16)
+        for beat in range(4):
             if beat in (0, 2):
                 put(kick, t0 + beat * BEAT, 0, 0.7)
             else:
                 put(snares[(bar + beat) % 4], t0 + beat * BEAT, 0.1, 0.35)
-        for eighth in range(8 if not last else 1):
+        for eighth in range(8):
             put(hats[(bar * 8 + eighth) % 8], t0 + eighth * BEAT / 2, -0.3, 0.12 if eighth % 2 else 0.2)
-        # melody
         row = MELODY[bar]
         for k, note in enumerate(row):
             if note is None:
@@ -160,16 +190,10 @@ def bg_music():
             length = 1
             while k + length < len(row) and row[k + length] is None and length < 3:
                 length += 1
-            dur = length * BEAT / 2 + 0.15
-            if last:
-                dur = 1.2
-            put(tone(midi_hz(note), dur, BELL, attack=0.004, decay=0.22, sustain=0.15, release=0.1,
-                     vibrato=0.003), t0 + k * BEAT / 2, 0.15, 0.32)
-    stereo = np.stack([left, right], axis=1)
-    stereo = echo(stereo, ((0.25, 0.18), (0.5, 0.08)))     # a dotted-eighth bounce
-    # Everything in the last bar has faded by its last beat; close the loop softly.
-    stereo = fade_edges(stereo, 0.002, 0.35)
-    return dict(samples=normalise(stereo, 0.85), bitrate=128)
+            put(tone(midi_hz(note), length * BEAT / 2 + 0.15, BELL, attack=0.004, decay=0.22, sustain=0.15,
+                     release=0.1, vibrato=0.003), t0 + k * BEAT / 2, 0.15, 0.32)
+    stereo = echo_wrapped(np.stack([left, right], axis=1), ((0.25, 0.18), (0.5, 0.08)))  # dotted-eighth bounce
+    return dict(samples=master(stereo, MUSIC_LOUDNESS_DB, PEAK_DB), bitrate=128, loop=True)
 
 
 SOUNDS = {
@@ -179,4 +203,5 @@ SOUNDS = {
     "lightning.mp3": lightning,
     "win.mp3": win,
     "fail.mp3": fail,
+    "praise.mp3": praise,
 }

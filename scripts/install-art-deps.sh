@@ -11,6 +11,7 @@ PKGS=(
   python3-pil         # packs atlases, rasterises glyphs, writes the contact sheet
   python3-numpy       # sound synthesis (seeded noise) and pixel work
   lame                # mp3 encoding at a fixed bitrate
+  sox                 # measures loudness, peaks and the music loop's seam (docs/assets.md)
   fonts-mplus         # heavy rounded-corner sans for numbers (free licence)
   fonts-leckerli-one  # fat friendly display face for titles (SIL OFL)
   fonts-dejavu-core   # fallback for any glyph the display faces lack

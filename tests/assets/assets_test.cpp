@@ -380,12 +380,13 @@ struct SoundCase {
 void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.path; }
 
 const SoundCase kSounds[] = {
-    {"music/bg_music.mp3", 20.0, 40.0},
+    {"music/bg_music.mp3", 60.0, 90.0},
     {"music/click.mp3", 0.02, 0.3},
     {"music/clear.mp3", 0.1, 0.9},
     {"music/lightning.mp3", 0.2, 1.5},
     {"music/win.mp3", 0.5, 4.0},
     {"music/fail.mp3", 0.5, 4.0},
+    {"music/praise.mp3", 0.1, 0.8},
 };
 
 // Seconds of an mp3 made of MPEG-1 layer III frames, counted frame by frame.

@@ -62,11 +62,39 @@ def build_fonts():
 
 
 def build_sounds():
+    """Writes every sound, then decodes it as a player hears it and measures it: each
+    effect's loudness and peak, and for the music the level on both sides of its loop
+    point. A sound outside its figures stops the build."""
+    import numpy as np
     import sounds
     from assetkit import synth
+    ceiling = sounds.PEAK_DB + 0.3     # the mp3 may overshoot the master's peak a little
+    problems = []
     for name, recipe in sorted(sounds.SOUNDS.items()):
-        seconds = synth.write_mp3(os.path.join(RESOURCES, "music", name), recipe())
-        print("  music/%-30s %.2f s" % (name, seconds))
+        sound = recipe()
+        path = os.path.join(RESOURCES, "music", name)
+        synth.write_mp3(path, sound)
+        heard = synth.decode_mp3(path)
+        seconds = heard.shape[0] / float(synth.RATE)
+        loud, pk = synth.db(synth.loudness(heard)), synth.db(synth.peak(heard))
+        line = "  music/%-16s %6.2f s  loudness %6.1f dBFS  peak %6.1f dBFS" % (name, seconds, loud, pk)
+        if pk > ceiling:
+            problems.append("%s: peak %.1f dBFS above %.1f" % (name, pk, ceiling))
+        if sound.get("loop"):
+            edge = int(0.5 * synth.RATE)
+            end, start = synth.mono(heard[-edge:]), synth.mono(heard[:edge])
+            rms = lambda x: synth.db(np.sqrt(np.mean(x ** 2)))
+            step = abs(float(synth.mono(heard[:1])[0] - synth.mono(heard[-1:])[0]))
+            usual = float(np.median(np.abs(np.diff(synth.mono(heard)))))
+            line += "\n  %-22s last 0.5 s %5.1f dBFS, first 0.5 s %5.1f dBFS, step at the seam %.4f (median step %.4f)" % (
+                "", rms(end), rms(start), step, usual)
+            if seconds < 60 or abs(rms(end) - rms(start)) > 3 or step > 20 * usual + 0.01:
+                problems.append("%s: the loop is not seamless or shorter than 60 s" % name)
+        elif abs(loud - sounds.EFFECT_LOUDNESS_DB) > 1.0:
+            problems.append("%s: loudness %.1f dBFS, not %.1f" % (name, loud, sounds.EFFECT_LOUDNESS_DB))
+        print(line)
+    if problems:
+        sys.exit("sounds out of their levels:\n  " + "\n  ".join(problems))
 
 
 def build_sheet():

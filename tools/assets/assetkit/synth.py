@@ -124,3 +124,96 @@ def write_mp3(path, sound):
         subprocess.run(["lame", "--quiet", "--cbr", "-b", str(sound.get("bitrate", 128)), "-m", mode,
                         "-q", "2", "--noreplaygain", wav, path], check=True)
     return samples.shape[0] / float(RATE)
+
+
+# ---- levels: every effect as loud as the others, with room for several at once ----------
+LOUDNESS_WINDOW = 0.1   # seconds: short enough for a click, long enough to hear as loudness
+
+
+def db(x):
+    return 20 * np.log10(max(float(x), 1e-12))
+
+
+def mono(x):
+    return x if x.ndim == 1 else x.mean(axis=1)
+
+
+def loudness(x):
+    """The RMS of the loudest 100 ms (the whole sound if shorter), as a linear level."""
+    m = mono(x)
+    win = int(LOUDNESS_WINDOW * RATE)
+    if len(m) <= win:
+        return float(np.sqrt(np.mean(m ** 2)))
+    c = np.concatenate([[0.0], np.cumsum(m ** 2)])
+    return float(np.sqrt(np.max(c[win:] - c[:-win]) / win))
+
+
+def peak(x):
+    return float(np.max(np.abs(x)))
+
+
+def limit(x, ceiling, release=0.05, lookahead=0.002):
+    """Holds every sample under `ceiling` by turning the gain down ahead of each peak and
+    letting it come back over `release` seconds: no waveshaping, so no added buzz."""
+    level = np.abs(x) if x.ndim == 1 else np.max(np.abs(x), axis=1)
+    need = np.minimum(1.0, ceiling / np.maximum(level, 1e-12))
+    # the gain must already be down when the peak arrives: the lowest need over the next
+    # few milliseconds (and the last few, so the gain comes back smoothly)
+    hold = max(1, int(lookahead * RATE))
+    padded = np.concatenate([np.ones(hold), need, np.ones(hold)])
+    windows = np.lib.stride_tricks.sliding_window_view(padded, 2 * hold + 1)
+    target = windows.min(axis=1)
+    a = np.exp(-1.0 / (release * RATE))
+    gain = np.empty_like(target)
+    g = 1.0
+    for i, t in enumerate(target):
+        g = t if t < g else t + a * (g - t)
+        gain[i] = g
+    return x * (gain if x.ndim == 1 else gain[:, None])
+
+
+def master(x, loudness_db, peak_db):
+    """Brings a sound to `loudness_db` (see loudness) with no sample above `peak_db`,
+    limiting the few peaks that stand out more than the two allow."""
+    ceiling = 10 ** (peak_db / 20.0)
+    target = 10 ** (loudness_db / 20.0)
+    y = x
+    for _ in range(12):
+        y = y * (target / loudness(y))
+        if peak(y) <= ceiling:
+            break
+        y = limit(y, ceiling, release=0.015)
+    y = y * min(1.0, ceiling / peak(y))
+    return y
+
+
+def decode_mp3(path):
+    """The samples a player hears: lame's decoder, which trims the encoder's delay and
+    padding using the file's own header, as the game's gapless decoders do."""
+    with tempfile.TemporaryDirectory() as tmp:
+        wav = os.path.join(tmp, "out.wav")
+        subprocess.run(["lame", "--quiet", "--decode", path, wav], check=True)
+        with wave.open(wav, "rb") as w:
+            data = np.frombuffer(w.readframes(w.getnframes()), dtype="<i2").astype(float) / 32768.0
+            return data.reshape(-1, w.getnchannels()) if w.getnchannels() > 1 else data
+
+
+def mix_wrapped(buf, sound, at):
+    """Like mix_into, but what runs past the end comes back in at the start: for a loop,
+    whose end must flow into its beginning."""
+    n = buf.shape[0]
+    start = int(round(at * RATE)) % n
+    pos = 0
+    while pos < sound.shape[0]:
+        take = min(n - start, sound.shape[0] - pos)
+        buf[start:start + take] += sound[pos:pos + take]
+        pos += take
+        start = 0
+
+
+def echo_wrapped(x, taps=((0.113, 0.28), (0.171, 0.2), (0.229, 0.14), (0.331, 0.09), (0.457, 0.05))):
+    """echo for a loop: the reflections of the last notes sound over the first ones."""
+    y = x.copy()
+    for delay, gain in taps:
+        y += gain * np.roll(x, int(delay * RATE), axis=0)
+    return y
