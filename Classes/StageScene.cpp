@@ -21,6 +21,9 @@ constexpr float kItemsMargin = -10.f;    // each item overlaps the one above it
 constexpr float kBackButtonY = 0.15f;    // fraction of the window height
 constexpr float kPressGrow = 0.1f;
 constexpr float kStarGap = 20.f;         // design units between the stars of an item
+// The best-score slot drawn on an open item: 230 of the item's 800 wide, less a margin
+// of 16 on each side; a longer number is shrunk to fit instead of running over its edges.
+constexpr float kBestScoreRoom = 198.f / 800.f;
 
 constexpr float kWaveSeconds = 6.f;
 const Size kWaveGrid(10.f, 10.f);
@@ -50,7 +53,10 @@ void decorateItem(Sprite* background, int level, const StageInfo& record) {
 
     snprintf(text, sizeof text, "%d", record.bestScore);
     if (Label* best = Label::createWithBMFont("gameresult/score_num.fnt", text)) {
+        best->setName("best_score");
         best->setPosition(0.4f * size.width, 0.44f * size.height);
+        const float room = kBestScoreRoom * size.width, width = best->getContentSize().width;
+        if (width > room) best->setScale(room / width);
         background->addChild(best);
     }
     for (int i = 1; i <= 3; ++i) {

@@ -77,7 +77,7 @@ def images():
     out["gameresult/fail_bg.png"] = screens.fail_panel
     out["gameresult/fail_forbid.png"] = screens.fail_forbid
     out["gameresult/rule_point.png"] = lambda: screens.rule_point("blue")
-    out["gameresult/rule1_title.png"] = lambda: screens.rule_title("Goals still to reach", "#7a55e8")
+    out["gameresult/rule1_title.png"] = lambda: screens.rule_title("This level asked for", "#7a55e8")
     out["gameresult/rule2_title.png"] = lambda: screens.rule_title("Give it another go!", "#7a55e8")
     out["gameresult/success_bg.png"] = screens.success_panel
     out["gameresult/level_title.png"] = lambda: screens.small_title("Level", 120, 56, 46)

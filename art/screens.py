@@ -133,24 +133,34 @@ def logo_figure(frame):
 
 # ---- main menu -----------------------------------------------------------------------------
 def game_logo():
-    """The title, placed at 80 % of the height and scaled with the screen: 620 wide."""
+    """The title, placed at 80 % of the height and scaled with the screen: 620 wide.
+    Everything is drawn a little smaller than the canvas and lifted, so the descender of
+    the "p", the outlines and the tumbling candies all stay inside the image."""
     w, h = 620, 320
     svg = Svg(w, h)
+    parts = []
     # candies tumbling around the title
-    for idx, (x, y, s, rot) in enumerate(((70, 80, 0.9, -20), (560, 70, 0.85, 18), (600, 250, 0.7, -10),
+    for idx, (x, y, s, rot) in enumerate(((70, 80, 0.9, -20), (560, 70, 0.85, 18), (585, 236, 0.7, -10),
                                           (40, 250, 0.75, 12), (320, 28, 0.6, 0))):
         cand = pieces.CANDY_DRAWERS[[0, 4, 2, 5, 3][idx]](svg)
-        svg.add(group([cand], transform="translate(%.1f %.1f) rotate(%d) scale(%.2f) translate(-45.5 -45.5)"
-                      % (x, y, rot, s)))
+        parts.append(group([cand], transform="translate(%.1f %.1f) rotate(%d) scale(%.2f) translate(-45.5 -45.5)"
+                           % (x, y, rot, s)))
     glow = svg.radial([(0, "#ffffff", 0.8), (1, "#ffffff", 0)])
-    svg.add(ellipse(w / 2, h / 2 + 10, 300, 140, fill=glow))
-    svg.add(title_text(GAME_TITLE[0], w / 2 - 30, 150, 126, stroke="#8a1248", stroke_width=20, svg=svg,
-                       gradient=("#fff0f8", "#ff7ab8")))
-    svg.add(title_text(GAME_TITLE[1], w / 2 + 60, 272, 126, stroke="#1a4a9a", stroke_width=20, svg=svg,
-                       gradient=("#f0fbff", "#5fc8ff")))
-    svg.add(sparkle(505, 120, 18))
-    svg.add(sparkle(170, 200, 12))
+    parts.append(ellipse(w / 2, h / 2 + 10, 300, 140, fill=glow))
+    parts.append(title_text(GAME_TITLE[0], w / 2 - 30, 150, 126, stroke="#8a1248", stroke_width=20, svg=svg,
+                            gradient=("#fff0f8", "#ff7ab8")))
+    parts.append(title_text(GAME_TITLE[1], w / 2 + 60, 272, 126, stroke="#1a4a9a", stroke_width=20, svg=svg,
+                            gradient=("#f0fbff", "#5fc8ff")))
+    parts.append(sparkle(505, 120, 18))
+    parts.append(sparkle(170, 200, 12))
+    svg.add(group(parts, transform="translate(%.1f %.1f) scale(%.3f) translate(%.1f %.1f)"
+                  % (w / 2, h / 2, LOGO_FIT, -w / 2, -h / 2 - LOGO_LIFT)))
     return svg
+
+
+# How much the title's drawing is shrunk and lifted inside its canvas (see game_logo).
+LOGO_FIT = 0.95
+LOGO_LIFT = 6
 
 
 def play_button():
@@ -251,10 +261,11 @@ def world_picture(n, locked=False):
 
 def _padlock(svg, cx, cy, s):
     parts = []
-    parts.append(path("M%.1f %.1f v-22 a26 26 0 0 1 52 0 v22" % (cx - 26 * s, cy), fill="none", stroke="#3a2a5a",
-                      stroke_width=18 * s, stroke_linecap="round"))
-    parts.append(path("M%.1f %.1f v-22 a26 26 0 0 1 52 0 v22" % (cx - 26 * s, cy), fill="none", stroke="#c9c3d9",
-                      stroke_width=10 * s, stroke_linecap="round"))
+    # the shackle scales with the body, or a small padlock shows an open one
+    shackle = "M%.1f %.1f v%.1f a%.1f %.1f 0 0 1 %.1f 0 v%.1f" % (cx - 26 * s, cy, -22 * s, 26 * s, 26 * s, 52 * s,
+                                                                  22 * s)
+    parts.append(path(shackle, fill="none", stroke="#3a2a5a", stroke_width=18 * s, stroke_linecap="round"))
+    parts.append(path(shackle, fill="none", stroke="#c9c3d9", stroke_width=10 * s, stroke_linecap="round"))
     body = svg.linear([(0, "#ffe27a"), (1, "#e09a00")], 0, 0, 0, 1)
     parts.append(rrect(cx - 44 * s, cy - 6 * s, 88 * s, 70 * s, 14 * s, fill=body, stroke="#6a3a00",
                        stroke_width=4 * s))
@@ -272,6 +283,7 @@ def star_icon(filled):
 
 
 LIST_W, LIST_H = 800, 156
+SCORE_PILL_W = 230   # the best-score slot on a level card; the game keeps the number 16 inside it
 CARD_X, CARD_W, CARD_Y, CARD_H = 50, 700, 8, 140
 
 
@@ -304,7 +316,9 @@ def level_card(locked):
     else:
         # the score slot and a little "best" tag above it
         sx, sy = 0.4 * LIST_W, LIST_H - 0.44 * LIST_H
-        svg.add(rrect(sx - 85, sy - 24, 170, 48, 24, fill="#ffd9ea", stroke="#f0a0c8", stroke_width=2))
+        # wide enough for a five-digit score; the game shrinks longer ones to fit
+        svg.add(rrect(sx - SCORE_PILL_W / 2, sy - 24, SCORE_PILL_W, 48, 24, fill="#ffd9ea", stroke="#f0a0c8",
+                      stroke_width=2))
         svg.add(body_text("BEST", sx, sy - 30, 16, fill="#ff5fa2", stroke="#ffffff", stroke_width=4))
     return svg
 

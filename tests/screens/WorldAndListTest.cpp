@@ -169,6 +169,23 @@ TEST_F(LevelList, APassedLevelShowsItsStarsAndBestAndNoBadge) {
     EXPECT_EQ(FileHelper::getDataFromSD("stage_2_1", ""), "2-1-2-0-4150");
 }
 
+TEST_F(LevelList, EveryBestScoreStaysInsideItsSlot) {
+    // The slot drawn on an open item: 230 of its 800 wide, centred at 40 %.
+    const int scores[] = {7, 4150, 99999, 123456, 98765432};
+    for (int level = 1; level <= 5; ++level) storeRecord(1, level, 3, kStagePassed, scores[level - 1]);
+    screen.show(StageScene::createScene(1));
+    for (int level = 1; level <= 5; ++level) {
+        SCOPED_TRACE(scores[level - 1]);
+        engine::Node* best = findNode(item(level), "best_score");
+        ASSERT_NE(best, nullptr);
+        const float w = best->getParent()->getContentSize().width;
+        const engine::Rect box = best->getBoundingBox();
+        EXPECT_GE(box.getMinX(), (0.4f - 115.f / 800.f) * w);
+        EXPECT_LE(box.getMaxX(), (0.4f + 115.f / 800.f) * w);
+        EXPECT_GT(box.size.width, 0.f);
+    }
+}
+
 TEST_F(LevelList, AnOpenLevelLeadsToItsGoalsAndALockedOneIgnoresTouches) {
     screen.show(StageScene::createScene(1));
     screen.newMessages();
