@@ -327,3 +327,159 @@ bool findFirstMove(const CandyTypes types, const CellTypes cells, Move& out) {
 }
 
 }  // namespace board
+
+namespace board {
+
+int afterHit(int cellType) {
+    if (cellType >= kCellLayerMin && cellType <= kCellLayerMax) return cellType - 1;
+    if (cellType == kCellDonut) return kCellPlain;
+    return cellType;
+}
+
+int pointsFor(int mark) {
+    switch (mark) {
+    case kActionClear: return kScoreClear;
+    case kActionRowBlast:
+    case kActionColumnBlast:
+    case kActionCrossBlast: return kScoreBlast;
+    case kActionKindBlast: return kScoreKindBlast;
+    default: return 0;
+    }
+}
+
+namespace {
+
+bool isClearMark(int mark) { return mark >= kActionClear && mark <= kActionKindBlast; }
+
+void addHit(ClearTally& out, ClearTally::Kind kind, int row, int column) {
+    out.hits[out.hitCount++] = ClearTally::Hit{kind, row, column};
+}
+
+// The donut cells beside a cleared cell (below, above, left, right) are cleared.
+void eliminateDonuts(int row, int column, CellTypes cells, ClearTally& out) {
+    const int around[4][2] = {{row - 1, column}, {row + 1, column}, {row, column - 1}, {row, column + 1}};
+    for (const auto& cell : around) {
+        if (!onBoard(cell[0], cell[1]) || cells[cell[0]][cell[1]] != kCellDonut) continue;
+        // A plain cell at once, so a donut beside two cleared cells counts once.
+        cells[cell[0]][cell[1]] = afterHit(kCellDonut);
+        addHit(out, ClearTally::kDonutHit, cell[0], cell[1]);
+        ++out.donuts;
+    }
+}
+
+}  // namespace
+
+void tallyClear(const CandyTypes types, const KeyFlags keys, const ActionMarks pieceMarks,
+                const ActionMarks cellMarks, CellTypes cells, ClearTally& out) {
+    out = ClearTally();
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
+            if (isClearMark(pieceMarks[row][column])) {
+                addHit(out, ClearTally::kBurst, row, column);
+                const int type = types[row][column];
+                if (keys[row][column]) {
+                    ++out.keys;   // a key counts instead of its candy
+                } else if (type >= 0 && type <= kCakeMax) {
+                    ++out.candies[type];
+                }
+                out.cleared = true;
+            }
+            out.points += pointsFor(pieceMarks[row][column]);
+            if (cellMarks[row][column] != kActionClear) continue;
+            eliminateDonuts(row, column, cells, out);
+            if (cells[row][column] != kCellHole && cells[row][column] != kCellPlain) {
+                cells[row][column] = afterHit(cells[row][column]);
+                addHit(out, ClearTally::kLayerHit, row, column);
+                ++out.layers;
+            }
+        }
+    }
+}
+
+namespace {
+
+// The rows of a column still waiting for a piece, lowest first.
+class HoleQueue {
+public:
+    void push(int row) { rows_[end_++] = row; }
+    int pop() { return rows_[begin_++]; }
+    bool empty() const { return begin_ == end_; }
+    void clear() { begin_ = end_ = 0; }
+
+private:
+    int rows_[kRows * 2] = {};   // every row enters at most once per donut stretch
+    int begin_ = 0, end_ = 0;
+};
+
+void addStep(ColumnFall& fall, FallStep::Kind kind, int from, int to, int type) {
+    FallStep& step = fall.steps[fall.count++];
+    step.kind = kind;
+    step.from = from;
+    step.to = to;
+    step.type = type;
+}
+
+bool leaves(int type, int mark) {
+    // A filler off a donut cell stands where a donut was cleared earlier.
+    return (mark >= kActionClear && mark <= kActionCake) || type == kDonutFiller;
+}
+
+void planColumn(int column, const CellTypes cells, const CandyTypes types,
+                const ActionMarks pieceMarks, const RandomValue& random, ColumnFall& fall) {
+    HoleQueue holes;
+    int holeCount = 0;
+    for (int k = 0; k < kRows; ++k) {
+        if (cells[k][column] == kCellDonut) {
+            // A donut blocks the column: what emptied below it stays blank until it goes.
+            while (!holes.empty()) addStep(fall, FallStep::kFiller, 0, holes.pop(), kDonutFiller);
+            holes.clear();
+            holeCount = 0;
+            continue;
+        }
+        const int type = types[k][column];
+        if (leaves(type, pieceMarks[k][column])) {
+            addStep(fall, FallStep::kRemove, k, k, type);
+            holes.push(k);
+            ++holeCount;
+        } else if (type != kHoleMarker && holeCount > 0) {
+            // Hole markers never move, so a piece above one falls past it.
+            addStep(fall, FallStep::kFall, k, holes.pop(), type);
+            holes.push(k);
+        }
+    }
+    fall.drop = holeCount;
+    for (int n = 0; n < holeCount; ++n) {
+        const int v = holes.pop();
+        const int cell = cells[v][column];
+        const int type = cell == kCellHole    ? kHoleMarker
+                         : cell == kCellDonut ? kDonutFiller
+                                              : int(random() % kCandyKinds) + kCandyMin;
+        // The n-th new piece starts n + 1 rows above the top row.
+        addStep(fall, FallStep::kEnter, n + kRows, v, type);
+    }
+}
+
+}  // namespace
+
+void planFall(const CellTypes cells, const CandyTypes types, const ActionMarks pieceMarks,
+              const RandomValue& random, FallPlan& out) {
+    out.longestDrop = 0;
+    for (int column = 0; column < kColumns; ++column) {
+        ColumnFall& fall = out.columns[column];
+        fall.count = 0;
+        planColumn(column, cells, types, pieceMarks, random, fall);
+        if (fall.drop > out.longestDrop) out.longestDrop = fall.drop;
+    }
+}
+
+void applyFall(const FallPlan& plan, CandyTypes types) {
+    for (int column = 0; column < kColumns; ++column) {
+        const ColumnFall& fall = plan.columns[column];
+        for (int i = 0; i < fall.count; ++i) {
+            const FallStep& step = fall.steps[i];
+            if (step.kind != FallStep::kRemove) types[step.to][column] = step.type;
+        }
+    }
+}
+
+}  // namespace board

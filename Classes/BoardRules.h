@@ -3,6 +3,7 @@
 // move search. The play screen calls them on its matrices; the bot and the level tools
 // call them on copies. All work on [row][column] arrays, row 0 at the bottom.
 #include <cstdint>
+#include <functional>
 
 #include "BoardConstants.h"
 
@@ -11,6 +12,7 @@ namespace board {
 using CandyTypes = int[kRows][kColumns];    // candy type codes
 using ActionMarks = int[kRows][kColumns];   // action codes 100-106
 using CellTypes = TileMap;                  // cell type codes 0-5
+using KeyFlags = bool[kRows][kColumns];     // pieces that carry a key
 
 // Pieces of the same type match, except donut fillers and hole markers.
 inline bool matches(int a, int b) { return a == b && !isMarker(a); }
@@ -77,5 +79,79 @@ bool findFirstMove(const CandyTypes types, const CellTypes cells, Move& out);
 
 // Every pattern that can hold at once, with room to spare.
 constexpr int kMaxMoves = 1024;
+
+// ---------------------------------------------------------------- the clearing pass
+
+// A cell's type after a clear hits it: a layered cell loses a layer, a donut becomes a
+// plain cell; other cells stay as they are.
+int afterHit(int cellType);
+
+// Points for one cleared piece by its mark: 100 a clear, 300 a blast, 105 the same-kind
+// blast; a collected cake and an unmarked piece score nothing.
+int pointsFor(int mark);
+
+// What one clearing pass takes off the board and counts towards the goals and the score,
+// before anything falls. The pieces are read cell by cell, rows from the bottom and each
+// row from the left; `hits` lists what happens in that order, so the screen starts the
+// bursts and the cells' flips in the order it always has.
+struct ClearTally {
+    enum Kind { kBurst, kDonutHit, kLayerHit };
+    struct Hit {
+        Kind kind;
+        int row, column;
+    };
+    Hit hits[3 * kRows * kColumns];   // a burst and a layer per cell, a donut per neighbour cell
+    int hitCount = 0;
+    bool cleared = false;             // a piece marked 101-105 went: the clear sound plays
+    int candies[kCakeMax + 1] = {};   // cleared pieces without a key, by candy type
+    int keys = 0;                     // cleared pieces with a key: they count instead of their candy
+    int layers = 0;                   // layered cells that lost a layer
+    int donuts = 0;                   // donuts cleared beside a cleared cell
+    int points = 0;
+};
+
+// Tallies the pass: every piece marked 101-105 bursts; every cell marked 101 clears the
+// donut cells beside it (below, above, left, right) and, if it is layered, loses a layer.
+// `cells` is updated as the pass goes, so a donut next to two cleared cells counts once.
+void tallyClear(const CandyTypes types, const KeyFlags keys, const ActionMarks pieceMarks,
+                const ActionMarks cellMarks, CellTypes cells, ClearTally& out);
+
+// One step of a column's fall, in the order the refill makes them.
+struct FallStep {
+    enum Kind {
+        kFiller,   // a new donut filler stands in row `to` at once: a donut blocks the column
+        kRemove,   // the piece in row `from` leaves the board
+        kFall,     // the piece in row `from` falls to row `to`
+        kEnter,    // a new piece of `type` starts in row `from`, above the board, and falls to `to`
+    };
+    Kind kind;
+    int from = 0, to = 0, type = 0;
+};
+
+struct ColumnFall {
+    FallStep steps[4 * kRows];   // a removal or fall and a filler per row, and a new piece per row
+    int count = 0;
+    int drop = 0;                // rows emptied above the last donut: the column's hole count
+};
+
+struct FallPlan {
+    ColumnFall columns[kColumns];
+    int longestDrop = 0;         // the largest drop; sets the delay before the next turn-loop step
+};
+
+// A non-negative random value; the new pieces' types are value mod 6 + 1.
+using RandomValue = std::function<long()>;
+
+// Plans the fall and the refill of every column, column 0 first, each scanned from the
+// bottom. Pieces marked 101-106 and donut fillers off a donut cell leave; the others
+// (hole markers excepted: they never move) fall into the lowest empty row below them; a
+// donut cell fills the empty rows below it with fillers and stops the fall there. Then
+// the n-th new piece of a column starts in row 9 + n and lands in the n-th empty row
+// left, lowest first; its type takes one draw unless it lands on a hole or a donut.
+void planFall(const CellTypes cells, const CandyTypes types, const ActionMarks pieceMarks,
+              const RandomValue& random, FallPlan& out);
+
+// The types of the board once the plan has run.
+void applyFall(const FallPlan& plan, CandyTypes types);
 
 }  // namespace board

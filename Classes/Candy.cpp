@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "BoardConstants.h"
-#include "PlayGameLayer.h"
 #include "SharedAnimation.h"
 
 using namespace engine;
@@ -318,27 +317,23 @@ void Candy::doCollectCakeAction() {
     runAction(ScaleTo::create(kCakeCollectTime, 0.f));
 }
 
-void Candy::doRegenerateAction(bool loopAfter) {
+void Candy::doRegenerateAction(std::function<void()> afterSpin) {
     runAction(Sequence::create(
         Spawn::create(ScaleTo::create(kRegenerateHalfTime, 0.f),
                       RotateBy::create(kRegenerateHalfTime, 720.f)),
-        CallFunc::create([this, loopAfter] { regenerate(loopAfter); })));
+        CallFunc::create([this, afterSpin] { regenerate(afterSpin); })));
 }
 
-void Candy::regenerate(bool loopAfter) {
+void Candy::regenerate(const std::function<void()>& afterSpin) {
     candyType = int(lrand48() % kCandyKinds) + kCandyMin;
     setImageForType();
     FiniteTimeAction* grow = Spawn::create(ScaleTo::create(kRegenerateHalfTime, 1.f),
                                            RotateBy::create(kRegenerateHalfTime, 720.f));
-    if (!loopAfter) {
+    if (!afterSpin) {
         runAction(grow);
         return;
     }
-    runAction(Sequence::create(grow, CallFunc::create([this] {
-        Node* boardNode = getParent();
-        auto* screen = boardNode ? dynamic_cast<PlayGameLayer*>(boardNode->getParent()) : nullptr;
-        if (screen) screen->loopCheck();
-    })));
+    runAction(Sequence::create(grow, CallFunc::create(afterSpin)));
 }
 
 void Candy::removeAnimationCallBack(Node* node, int number) {

@@ -3,6 +3,8 @@
 // icon with its count. A board piece owns its animations; the play screen decides when
 // each runs. Its row and column always name the cell the board matrix holds it under:
 // moves update them at once and the picture follows.
+#include <functional>
+
 #include "engine/Engine.h"
 
 class Candy : public engine::Sprite {
@@ -40,9 +42,9 @@ public:
     void down();                    // falls `offsetRow` rows with two bounces
     void doEliminateAction();       // the clear burst beside the piece; the refill removes it
     void doCollectCakeAction();     // shrinks away
-    // The reshuffle spin: shrinks, takes a new random type, grows back; the one piece with
-    // `loopAfter` runs the turn loop when it is done.
-    void doRegenerateAction(bool loopAfter);
+    // The reshuffle spin: shrinks, takes a new random type, grows back, then runs
+    // `afterSpin` if one is given (the board's next turn-loop step).
+    void doRegenerateAction(std::function<void()> afterSpin = nullptr);
     void removeAnimationCallBack(engine::Node* node, int number);
 
 protected:
@@ -55,7 +57,7 @@ private:
     bool initCollectKey(int count);
     void initCollectLabel();
     void setImageForType();
-    void regenerate(bool loopAfter);
+    void regenerate(const std::function<void()>& afterSpin);
 
     int row = 0;
     int column = 0;

@@ -6,6 +6,7 @@
 
 #include "BoardConstants.h"
 #include "BoardOutline.h"
+#include "BoardRules.h"
 
 using namespace engine;
 using namespace board;
@@ -133,15 +134,15 @@ void MapGrid::initCollectLabel() {
 }
 
 void MapGrid::doBackgroundAction() {
-    if (type >= kCellLayerMin && type <= kCellLayerMax) {
-        // The type falls at once, so the next test of the cell already sees it; the picture
-        // changes at the middle of the flip.
-        --type;
+    const int before = type;
+    // The type changes at once, so the next test of the cell already sees it; a layer's
+    // picture changes at the middle of the flip.
+    type = board::afterHit(type);
+    if (before >= kCellLayerMin && before <= kCellLayerMax) {
         runAction(Sequence::create(ScaleTo::create(kLayerFlipHalfTime, 0.f, 1.f),
                                    CallFunc::create([this] { changeBackground(); }),
                                    ScaleTo::create(kLayerFlipHalfTime, 1.f, 1.f)));
-    } else if (type == kCellDonut) {
-        type = kCellPlain;
+    } else if (before == kCellDonut) {
         if (getChildByTag(kDonutOverlayTag)) removeChildByTag(kDonutOverlayTag, true);
     }
 }

@@ -71,19 +71,6 @@ void removeEffect(Node* node) {
     node->removeFromParentAndCleanup(true);
 }
 
-// The rows of a column still waiting for a piece, lowest first.
-class HoleQueue {
-public:
-    void push(int row) { rows_[end_++] = row; }
-    int pop() { return rows_[begin_++]; }
-    bool empty() const { return begin_ == end_; }
-    void clear() { begin_ = end_ = 0; }
-
-private:
-    int rows_[kRows * 2] = {};   // every row enters at most once per donut stretch
-    int begin_ = 0, end_ = 0;
-};
-
 }  // namespace
 
 PlayGameLayer::BoardSetup::BoardSetup() {
@@ -511,6 +498,11 @@ void PlayGameLayer::candyTypes(int out[kRows][kColumns]) const {
         for (int c = 0; c < kColumns; ++c) out[r][c] = candies[r][c]->getCandyType();
 }
 
+void PlayGameLayer::keyFlags(KeyFlags out) const {
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) out[r][c] = candies[r][c]->isKey();
+}
+
 void PlayGameLayer::cellTypes(TileMap out) const {
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kColumns; ++c) out[r][c] = grids[r][c]->getType();
@@ -599,18 +591,6 @@ void PlayGameLayer::playLightningAction(Candy* candy, int code) {
         CallFuncN::create([](Node* node) { removeEffect(node); })));
 }
 
-void PlayGameLayer::doEliminateDonuts(int row, int column) {
-    const int around[4][2] = {{row - 1, column}, {row + 1, column}, {row, column - 1}, {row, column + 1}};
-    for (const auto& cell : around) {
-        if (!onBoard(cell[0], cell[1])) continue;
-        MapGrid* grid = grids[cell[0]][cell[1]];
-        if (grid->getType() == kCellDonut) {
-            grid->doBackgroundAction();   // a plain cell at once, so it counts only once
-            collectMap(kCellDonut);
-        }
-    }
-}
-
 void PlayGameLayer::removeAnimationCallBack(Node* node, int number) {
     removeEffect(node);
 }
@@ -619,123 +599,100 @@ void PlayGameLayer::doEliminateAction() {
     log("doEliminateAction");
     doPropsAction();
 
-    // Pieces are counted first and each goal is told once (its label is laid out once).
-    bool cleared = false;
-    int candiesByType[kCakeMax + 1] = {};
-    int keysCleared = 0, layersCleared = 0;
-    for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kColumns; ++c) {
-            Candy* piece = candies[r][c];
-            const int action = piece->getActionType();
-            if (action >= kActionClear && action <= kActionKindBlast) {
-                piece->doEliminateAction();
-                const int type = piece->getCandyType();
-                if (piece->isKey()) {
-                    ++keysCleared;   // a key counts instead of its candy
-                } else if (type >= 0 && type <= kCakeMax) {
-                    ++candiesByType[type];
-                }
-                cleared = true;
-            }
-            MapGrid* grid = grids[r][c];
-            if (grid->getActionType() == kActionClear) {
-                doEliminateDonuts(r, c);
-                if (grid->getType() != kCellHole && grid->getType() != kCellPlain) {
-                    grid->doBackgroundAction();
-                    ++layersCleared;
-                }
-                grid->setActionType(kActionNone);
-            }
-        }
-    }
+    CandyTypes types;
+    KeyFlags keys;
+    ActionMarks pieceMarks, cellMarks;
+    TileMap cells;
+    candyTypes(types);
+    keyFlags(keys);
+    readMarks(pieceMarks, cellMarks);
+    cellTypes(cells);
+    ClearTally tally;
+    tallyClear(types, keys, pieceMarks, cellMarks, cells, tally);
+    applyClear(tally);
+
+    // Each goal is told once a pass, so its label is laid out once.
+    if (tally.donuts) collectMap(kCellDonut, tally.donuts);
     for (int type = 0; type <= kCakeMax; ++type)
-        if (candiesByType[type]) collectCandy(type, candiesByType[type]);
-    if (keysCleared) collectKey(keysCleared);
-    if (layersCleared) collectMap(kCellLayerMin, layersCleared);
-    if (cleared) playEffect("music/clear.mp3");
+        if (tally.candies[type]) collectCandy(type, tally.candies[type]);
+    if (tally.keys) collectKey(tally.keys);
+    if (tally.layers) collectMap(kCellLayerMin, tally.layers);
+    if (tally.cleared) playEffect("music/clear.mp3");
+    if (tally.points) increaseScore(tally.points);
 
-    int points = 0;
-    for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kColumns; ++c) {
-            const int action = candies[r][c]->getActionType();
-            if (action == kActionClear) {
-                points += kScoreClear;
-            } else if (action >= kActionRowBlast && action <= kActionCrossBlast) {
-                points += kScoreBlast;
-            } else if (action == kActionKindBlast) {
-                points += kScoreKindBlast;
-            }
-        }
-    }
-    if (points) increaseScore(points);   // the label is laid out once a pass
-
-    int longestDrop = 0;
+    // The fall reads the cells as the clear left them: a donut cleared now lets pieces in.
+    FallPlan plan;
+    planFall(cells, types, pieceMarks, [] { return lrand48(); }, plan);
     std::vector<Candy*> newPieces;
-    for (int c = 0; c < kColumns; ++c) gravityAndRefill(c, longestDrop, newPieces);
+    applyFall(plan, newPieces);
 
     if (lrand48() % 2 == 0) randomKey(newPieces);
     if (lrand48() % 2 == 0) randomCake(newPieces);
 
     // The next step may come while pieces still fall: it reads the model, not the picture.
-    runAction(Sequence::create(DelayTime::create(longestDrop * kLoopDelayPerRow + kLoopDelayBase),
+    runAction(Sequence::create(DelayTime::create(plan.longestDrop * kLoopDelayPerRow + kLoopDelayBase),
                                CallFunc::create([this] { loopCheck(); })));
     if (passObserver()) passObserver()(*this);
 }
 
-void PlayGameLayer::gravityAndRefill(int c, int& longestDrop, std::vector<Candy*>& newPieces) {
+void PlayGameLayer::applyClear(const ClearTally& tally) {
+    for (int i = 0; i < tally.hitCount; ++i) {
+        const ClearTally::Hit& hit = tally.hits[i];
+        if (hit.kind == ClearTally::kBurst) {
+            candies[hit.row][hit.column]->doEliminateAction();
+        } else {
+            grids[hit.row][hit.column]->doBackgroundAction();
+        }
+    }
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) grids[r][c]->setActionType(kActionNone);
+}
+
+void PlayGameLayer::applyFall(const FallPlan& plan, std::vector<Candy*>& newPieces) {
     Node* boardNode = getBoardNode();
-    HoleQueue holes;
-    int holeCount = 0;
-    for (int k = 0; k < kRows; ++k) {
-        if (grids[k][c]->getType() == kCellDonut) {
-            // A donut blocks the column: what emptied below it stays blank until it goes.
-            while (!holes.empty()) {
-                const int row = holes.pop();
-                Candy* filler = Candy::RandomCandy(row, c, kDonutFiller, false);
-                candies[row][c] = filler;
+    for (int c = 0; c < kColumns; ++c) {
+        const ColumnFall& fall = plan.columns[c];
+        for (int i = 0; i < fall.count; ++i) {
+            const FallStep& step = fall.steps[i];
+            switch (step.kind) {
+            case FallStep::kRemove:
+                removePiece(candies[step.from][c]);
+                break;
+            case FallStep::kFall: {
+                Candy* piece = candies[step.from][c];
+                piece->setOffsetRow(step.from - step.to);
+                piece->down();
+                candies[step.to][c] = piece;
+                break;
+            }
+            case FallStep::kFiller: {   // stands at once, with no fall
+                Candy* filler = Candy::RandomCandy(step.to, c, kDonutFiller, false);
+                candies[step.to][c] = filler;
                 filler->setPosition(filler->getCandyPosition());
                 boardNode->addChild(filler);
+                break;
             }
-            holes.clear();
-            holeCount = 0;
-            continue;
-        }
-        Candy* piece = candies[k][c];
-        const int action = piece->getActionType();
-        if ((action >= kActionClear && action <= kActionCake) || piece->getCandyType() == kDonutFiller) {
-            if (piece == selectedCandy) selectedCandy = nullptr;
-            cakesBeingCollected.erase(
-                std::remove(cakesBeingCollected.begin(), cakesBeingCollected.end(), piece),
-                cakesBeingCollected.end());
-            boardNode->removeChild(piece, true);
-            holes.push(k);
-            ++holeCount;
-        } else if (piece->getCandyType() != kHoleMarker && holeCount > 0) {
-            // Hole markers never move, so a piece above one falls past it.
-            const int v = holes.pop();
-            piece->setOffsetRow(k - v);
-            piece->down();
-            candies[v][c] = piece;
-            holes.push(k);
+            case FallStep::kEnter: {   // hidden above the board until its fall starts
+                Candy* piece = Candy::RandomCandy(step.from, c, step.type, false);
+                piece->setVisible(false);
+                piece->setOffsetRow(step.from - step.to);
+                piece->down();
+                candies[step.to][c] = piece;
+                piece->setPosition(piece->getCandyPosition());
+                boardNode->addChild(piece, kPieceZ);
+                newPieces.push_back(piece);
+                break;
+            }
+            }
         }
     }
-    longestDrop = std::max(longestDrop, holeCount);
-    for (int n = 0; n < holeCount; ++n) {
-        const int v = holes.pop();
-        const int cellType = grids[v][c]->getType();
-        const int type = cellType == kCellHole    ? kHoleMarker
-                         : cellType == kCellDonut ? kDonutFiller
-                                                  : int(lrand48() % kCandyKinds) + kCandyMin;
-        // The n-th new piece starts n + 1 rows above the top row, hidden until it falls.
-        Candy* piece = Candy::RandomCandy(n + kRows, c, type, false);
-        piece->setVisible(false);
-        piece->setOffsetRow(n + kRows - v);
-        piece->down();
-        candies[v][c] = piece;
-        piece->setPosition(piece->getCandyPosition());
-        boardNode->addChild(piece, kPieceZ);
-        newPieces.push_back(piece);
-    }
+}
+
+void PlayGameLayer::removePiece(Candy* piece) {
+    if (piece == selectedCandy) selectedCandy = nullptr;
+    cakesBeingCollected.erase(std::remove(cakesBeingCollected.begin(), cakesBeingCollected.end(), piece),
+                              cakesBeingCollected.end());
+    getBoardNode()->removeChild(piece, true);
 }
 
 // ------------------------------------------------------------------ goals, moves, score
@@ -950,10 +907,16 @@ void PlayGameLayer::regenerateCandy() {
             Candy* piece = candies[r][c];
             if (!isOrdinaryCandy(piece->getCandyType())) continue;
             // All spins end together; the first one runs the turn loop afterwards.
-            piece->doRegenerateAction(first);
+            piece->doRegenerateAction(first ? std::function<void()>([this] { loopCheckIfLive(); }) : nullptr);
             first = false;
         }
     }
+}
+
+void PlayGameLayer::loopCheckIfLive() {
+    // A piece kept alive by someone else may finish its spin after this screen is gone.
+    const auto& screens = liveScreens();
+    if (std::find(screens.begin(), screens.end(), this) != screens.end()) loopCheck();
 }
 
 bool PlayGameLayer::isGameSolvable() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BoardConstants.h"
+#include "BoardRules.h"
 #include "LevelData.h"
 #include "engine/Engine.h"
 
@@ -58,7 +59,6 @@ public:
     void doEliminateAction();
     void doPropsAction();
     void playLightningAction(Candy* candy, int code);
-    void doEliminateDonuts(int row, int column);
     void removeAnimationCallBack(engine::Node* node, int number);
 
     // Goals, moves and score.
@@ -143,7 +143,12 @@ private:
     static PlayGameLayer* createLayer(int world, int level, const BoardSetup* setup);
     bool touchedCell(engine::Touch* touch, int& row, int& column) const;
     void trySwap(int selectedRow, int selectedColumn, int row, int column);
-    void gravityAndRefill(int column, int& longestDrop, std::vector<Candy*>& newPieces);
+    // A clearing pass's bursts and cell hits, then its falls and new pieces.
+    void applyClear(const board::ClearTally& tally);
+    void applyFall(const board::FallPlan& plan, std::vector<Candy*>& newPieces);
+    void removePiece(Candy* piece);
+    void loopCheckIfLive();
+    void keyFlags(bool out[board::kRows][board::kColumns]) const;
     void removeTouchListener();
     void readTileMap(TileMap map);
     int readMoves();

@@ -113,7 +113,7 @@ TEST_F(Pieces, ReshuffleKeepsTheKey) {
     engine::Scene* scene = engine::Scene::create();
     scene->addChild(boardNode);
     engine::Director::getInstance()->runWithScene(scene);
-    piece->doRegenerateAction(false);
+    piece->doRegenerateAction();
     env.tick(1.6 + kFrame);
     EXPECT_TRUE(piece->isKey());
     EXPECT_TRUE(shows(piece.get(), "candy" + std::to_string(piece->getCandyType()) + "_key.png"));
