@@ -396,6 +396,21 @@ void tallyClear(const CandyTypes types, const KeyFlags keys, const ActionMarks p
     }
 }
 
+bool findCakeAtBottom(const CandyTypes types, const ActionMarks pieceMarks, int& row, int& column) {
+    for (int c = 0; c < kColumns; ++c) {
+        for (int r = 0; r < kRows; ++r) {
+            // A cake already on its way out waits for its pass; it is not counted twice.
+            if (isCake(types[r][c]) && pieceMarks[r][c] != kActionCake) {
+                row = r;
+                column = c;
+                return true;
+            }
+            if (types[r][c] != kHoleMarker) break;
+        }
+    }
+    return false;
+}
+
 namespace {
 
 // The rows of a column still waiting for a piece, lowest first.

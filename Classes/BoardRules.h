@@ -139,6 +139,10 @@ struct FallPlan {
     int longestDrop = 0;         // the largest drop; sets the delay before the next turn-loop step
 };
 
+// The cake the turn loop collects next: columns from the left, the first cake with
+// nothing but hole markers below it that is not already on its way out (marked 106).
+bool findCakeAtBottom(const CandyTypes types, const ActionMarks pieceMarks, int& row, int& column);
+
 // A non-negative random value; the new pieces' types are value mod 6 + 1.
 using RandomValue = std::function<long()>;
 

@@ -758,19 +758,14 @@ bool PlayGameLayer::checkGoalsCompleted() {
 }
 
 bool PlayGameLayer::checkCake() {
-    for (int c = 0; c < kColumns; ++c) {
-        bool onlyHolesBelow = true;
-        for (int r = 0; r < kRows; ++r) {
-            Candy* piece = candies[r][c];
-            // A cake already on its way out waits for its pass; it is not counted twice.
-            if (onlyHolesBelow && isCake(piece->getCandyType()) && piece->getActionType() != kActionCake) {
-                piece->setActionType(kActionCake);
-                return true;
-            }
-            if (piece->getCandyType() != kHoleMarker) onlyHolesBelow = false;
-        }
-    }
-    return false;
+    CandyTypes types;
+    ActionMarks pieceMarks, cellMarks;
+    candyTypes(types);
+    readMarks(pieceMarks, cellMarks);
+    int r = 0, c = 0;
+    if (!findCakeAtBottom(types, pieceMarks, r, c)) return false;
+    candies[r][c]->setActionType(kActionCake);
+    return true;
 }
 
 void PlayGameLayer::collectCake() {

@@ -42,6 +42,30 @@ inline char charFromMark(int code) {
     return code >= 100 && code <= 106 ? kChars[code - 100] : '?';
 }
 
+inline int markFromChar(char ch) {
+    static const char kChars[] = "-orcxk@";
+    for (int i = 0; kChars[i]; ++i)
+        if (kChars[i] == ch) return 100 + i;
+    return 0;
+}
+
+// Nine rows of marks, top row first.
+inline void marksFrom(const Rows& rows, int marks[board::kRows][board::kColumns]) {
+    for (int i = 0; i < board::kRows; ++i) {
+        for (int c = 0; c < board::kColumns; ++c) marks[board::kRows - 1 - i][c] = markFromChar(rows[i][c]);
+    }
+}
+
+inline Rows formatCells(const int cells[board::kRows][board::kColumns]) {
+    Rows rows;
+    for (int r = board::kRows - 1; r >= 0; --r) {
+        std::string line;
+        for (int c = 0; c < board::kColumns; ++c) line += char('0' + cells[r][c]);
+        rows.push_back(line);
+    }
+    return rows;
+}
+
 // A board with no two equal candies within two steps along any row or column, so it has
 // no line and no move: the quiet background the cases draw on.
 inline void noMoveBackground(int types[board::kRows][board::kColumns]) {
