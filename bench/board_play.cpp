@@ -2,15 +2,12 @@
 // board, and whole levels played by the bot (turns per second of wall time).
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <string>
 
 #include "BotPlayer.h"
 #include "Candy.h"
 #include "GameApp.h"
-#include "GameScale.h"
+#include "HeadlessSession.h"
 #include "LevelData.h"
 #include "PlayGameLayer.h"
 #include "engine/Engine.h"
@@ -19,30 +16,12 @@ using namespace board;
 
 namespace {
 
-// A headless game: the game's assets, a view of 800 x 1280, stored settings in a scratch
-// folder, the clock fixed.
+// A fresh headless game (stored settings in a scratch folder, the clock fixed) with the
+// board atlases loaded. The one before it goes first.
 void setUpGame() {
-    static std::string folder;
-    if (folder.empty()) {
-        char pattern[] = "/tmp/board-bench-XXXXXX";
-        if (mkdtemp(pattern)) folder = pattern;
-    }
-    engine::log("board bench: settings in %s", folder.c_str());
-    engine::setLogQuiet(true);
-    engine::UserDefault::destroyInstance();
-    engine::UserDefault::setFilePath(folder + "/settings.dat");
-    engine::FileUtils::getInstance()->setSearchPaths({GAME_RESOURCES_DIR});
-    engine::FileUtils::getInstance()->setWritablePath(folder + "/");
-    engine::Director::reset();
-    auto* director = engine::Director::getInstance();
-    engine::View* view = engine::View::createWithFrameSize("My Game", engine::Size(800, 1280));
-    float w = 0, h = 0;
-    designResolutionForFrame(800, 1280, w, h);
-    view->setDesignResolutionSize(w, h, engine::ResolutionPolicy::NO_BORDER);
-    director->setView(view);
-    director->setDeterministic(true);
-    director->startAnimation();
-    engine::Clock::fix(1700000000);
+    static harness::HeadlessSession* game = nullptr;
+    delete game;
+    game = new harness::HeadlessSession();
     GameApp::loadBoardAtlases();
 }
 

@@ -4,8 +4,6 @@
 // at virtual time. scripts/bench.sh prints these beside their targets.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -23,14 +21,15 @@
 #include "MapGrid.h"
 #include "GameApp.h"
 #include "GameStartup.h"
-#include "GameScale.h"
+#include "HeadlessSession.h"
 #include "LaunchOptions.h"
 #include "LevelData.h"
 #include "MainMenuLayer.h"
 #include "PlayGameLayer.h"
+#include "RecordingRenderer.h"
+#include "ScreenFinder.h"
 #include "engine/Engine.h"
 #include "engine/Renderer.h"
-#include "engine/SdlPlatform.h"
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 // Every allocation of this program is counted, so a benchmark can report how many a
@@ -52,69 +51,19 @@ namespace {
 
 const float kFrame = 1.f / 30.f;
 
-std::string scratchFolder() {
-    static std::string folder;
-    if (folder.empty()) {
-        char pattern[] = "/tmp/perf-bench-XXXXXX";
-        if (mkdtemp(pattern)) folder = pattern;
-    }
-    return folder;
-}
-
-// The headless platform of the game itself: SDL's software renderer drawing into an
-// off-screen 800 x 1280 target, SDL's silent audio driver, the game's assets.
-void startPlatform() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    engine::setLogQuiet(true);
-    engine::PlatformOptions options;
-    options.headless = true;
-    options.framePixels = engine::Size(800, 1280);
-    options.dataDir = scratchFolder();
-    options.builtInResources = GAME_RESOURCES_DIR;
-    engine::SdlPlatform* platform = engine::SdlPlatform::create();
-    if (!platform || !platform->init(options)) std::abort();
-    float w = 0, h = 0;
-    designResolutionForFrame(800, 1280, w, h);
-    engine::Director::getInstance()->getView()->setDesignResolutionSize(w, h, engine::ResolutionPolicy::NO_BORDER);
-    engine::Director::getInstance()->setDeterministic(true);
-    engine::Clock::fix(1700000000);
-}
-
-// A fresh stage with the board atlases in memory, as after the loading screen.
+// A fresh stage on the headless platform of the game itself (SDL's software renderer
+// drawing into an off-screen 800 x 1280 target, SDL's silent audio driver, the game's
+// assets), with the board atlases in memory, as after the loading screen.
 void freshStage() {
-    startPlatform();
-    engine::Director::reset();
-    engine::Director::getInstance()->startAnimation();
-    launchOptions() = LaunchOptions();
+    static harness::HeadlessSession* game = nullptr;
+    delete game;
+    harness::HeadlessSession::Options options;
+    options.sdlPlatform = true;
+    game = new harness::HeadlessSession(options);
+    if (!game->hasRenderer()) std::abort();
     GameApp::loadBoardAtlases();
     AudioTools::getInstance();
 }
-
-// Draws nothing: what is left of a frame is the scene walk itself.
-class NullRenderer : public engine::Renderer {
-public:
-    void beginFrame(const engine::Color4B&) override { calls = 0; pixels = 0; }
-    void endFrame() override {}
-    void drawTexture(engine::Texture2D*, const engine::Rect&, bool, const engine::Size& size,
-                     const engine::AffineTransform& m, const engine::Color4B& color, bool, bool) override {
-        ++calls;
-        if (color.a > 0) pixels += std::abs(m.a * m.d - m.b * m.c) * size.width * size.height;
-    }
-    void drawTriangles(engine::Texture2D*, const std::vector<engine::Vertex>&, const std::vector<int>&) override {
-        ++calls;
-    }
-    void fillRect(const engine::Size&, const engine::AffineTransform&, const engine::Color4B&) override { ++calls; }
-    void pushClip(const engine::Rect&) override {}
-    void popClip() override {}
-    void pushTarget(engine::Texture2D*, const engine::Size&, const engine::Color4B&) override {}
-    void popTarget() override {}
-    bool readPixels(engine::Image&, engine::Texture2D*) override { return false; }
-    int drawCallsLastFrame() const override { return calls; }
-    int calls = 0;
-    double pixels = 0;   // design units covered by pictures (pixels at 800 x 1280)
-};
 
 // Rows of fours and fives and crossings all over the board, a donut, layers and a hole.
 PlayGameLayer::BoardSetup busyBoard(int lines[kRows][kColumns]) {
@@ -245,7 +194,7 @@ void BM_BusiestFrameUpdateAndWalk(benchmark::State& state) {
     freshStage();
     engine::Director* director = engine::Director::getInstance();
     engine::Renderer* real = director->getRenderer();
-    NullRenderer null;
+    harness::RecordingRenderer null(false);   // draws nothing: what is left is the scene walk
     int calls = 0;
     double pixels = 0;
     for (auto _ : state) {
@@ -292,7 +241,7 @@ BENCHMARK(BM_BusiestFrameDrawnBySdl)->Unit(benchmark::kMillisecond);
 // From the launch to the frame in which the main menu is built and starts to fade in;
 // the fade itself is left out. Every texture is decoded afresh each time.
 void BM_LaunchToMainMenu(benchmark::State& state) {
-    startPlatform();
+    freshStage();
     engine::Director* director = engine::Director::getInstance();
     double ticks = 0;
     for (auto _ : state) {
@@ -304,13 +253,7 @@ void BM_LaunchToMainMenu(benchmark::State& state) {
         if (!engine::Application::getInstance()) gameStartupHook();
         state.ResumeTiming();
         engine::Application::getInstance()->applicationDidFinishLaunching();
-        auto menuShown = [director] {
-            engine::Scene* s = director->getCurrentOrIncomingScene();
-            if (!s) return false;
-            for (engine::Node* child : s->getChildren())
-                if (dynamic_cast<MainMenuLayer*>(child)) return true;
-            return false;
-        };
+        auto menuShown = [] { return harness::findLayer<MainMenuLayer>() != nullptr; };
         int n = 0;
         while (!menuShown() && n < 3000) {
             director->tick(kFrame);

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "../tools/soak/HeadlessGame.h"
 #include "Automation.h"
 #include "BoardCommands.h"
 #include "GameApp.h"
+#include "HeadlessSession.h"
 #include "LevelData.h"
 #include "PlayGameLayer.h"
 #include "StageInfo.h"
@@ -185,7 +185,7 @@ public:
         engine::UserDefault::destroyInstance();
         return engine::UserDefault::getInstance();
     }
-    robust::MemoryFileLayer files;
+    harness::MemoryFileLayer files;
 };
 
 // Progress records: the input's lines are the stored texts of the first levels of world
@@ -279,9 +279,11 @@ private:
     static constexpr int kInputsPerScreen = 2000;
     static constexpr size_t kMaxSettingsBytes = 16 * 1024;
 
-    static robust::GameSetup setup() {
+    static harness::HeadlessSession::Options setup() {
         quietLog();
-        return robust::GameSetup();
+        harness::HeadlessSession::Options options = harness::HeadlessSession::inMemory();
+        options.kept = 200;   // a fuzzer logs millions of lines
+        return options;
     }
     bool needsRebuild() {
         engine::Director* director = engine::Director::getInstance();
@@ -290,7 +292,7 @@ private:
             director->isInTransition() || director->getRunningScene() != play->getParent())
             return true;
         const auto& files = game_.memoryFiles()->files;
-        auto settings = files.find(robust::HeadlessGame::kMemorySettings);
+        auto settings = files.find(harness::HeadlessSession::kMemorySettings);
         return settings != files.end() && settings->second.size() > kMaxSettingsBytes;
     }
     void rebuild() {
@@ -325,7 +327,7 @@ private:
         while (director->isInTransition()) director->finishTransition();
         game_.frame();
     }
-    robust::HeadlessGame game_;
+    harness::HeadlessSession game_;
     int inputs_ = 0;
 };
 

@@ -17,6 +17,7 @@
 #include "Candy.h"
 #include "MapGrid.h"
 #include "PlayGameLayer.h"
+#include "ScreenFinder.h"
 #include "support/GameTestEnv.h"
 
 struct BoardLevel {
@@ -103,18 +104,9 @@ protected:
         tapCell(r1, c1);
         tapCell(r2, c2);
     }
-    engine::Vec2 cellPixel(int row, int column) const {
-        const engine::Vec2 centre(column * board::kCellSize + board::kCellSize / 2,
-                                  row * board::kCellSize + board::kCellSize / 2);
-        return engine::Director::getInstance()->getView()->designToFrame(
-            screen->getBoardNode()->convertToWorldSpace(centre));
-    }
+    engine::Vec2 cellPixel(int row, int column) const { return harness::framePointOfCell(*screen, row, column); }
     void touch(engine::Director::InputKind kind, int id, const engine::Vec2& pixel) {
-        engine::Director::InputEvent e{};
-        e.kind = kind;
-        e.id = id;
-        e.framePixel = pixel;
-        engine::Director::getInstance()->queueInput(e);
+        harness::queueTouch(kind, pixel.x, pixel.y, id);
     }
 
     int typeAt(int row, int column) const { return screen->candyAt(row, column)->getCandyType(); }

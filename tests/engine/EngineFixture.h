@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "RecordingRenderer.h"
 #include "engine/Renderer.h"
 
 namespace enginetest {
@@ -132,36 +133,6 @@ private:
 };
 
 // Records what the core asks a drawing backend to do.
-class RecordingRenderer : public engine::Renderer {
-public:
-    struct Fill {
-        engine::Size size;
-        engine::Color4B color;
-    };
-    void beginFrame(const engine::Color4B&) override {
-        fills.clear();
-        clips.clear();
-        ++frames;
-    }
-    void endFrame() override {}
-    void drawTexture(engine::Texture2D*, const engine::Rect&, bool, const engine::Size&,
-                     const engine::AffineTransform&, const engine::Color4B&, bool, bool) override {
-        ++textureDraws;
-    }
-    void drawTriangles(engine::Texture2D*, const std::vector<engine::Vertex>&, const std::vector<int>&) override {}
-    void fillRect(const engine::Size& size, const engine::AffineTransform&, const engine::Color4B& color) override {
-        fills.push_back({size, color});
-    }
-    void pushClip(const engine::Rect& r) override { clips.push_back(r); }
-    void popClip() override {}
-    void pushTarget(engine::Texture2D*, const engine::Size&, const engine::Color4B&) override {}
-    void popTarget() override {}
-    bool readPixels(engine::Image&, engine::Texture2D*) override { return false; }
-
-    std::vector<Fill> fills;
-    std::vector<engine::Rect> clips;
-    int frames = 0;
-    int textureDraws = 0;
-};
+using RecordingRenderer = harness::RecordingRenderer;
 
 }  // namespace enginetest

@@ -32,7 +32,9 @@
 #include "BoardRules.h"
 #include "BotPlayer.h"
 #include "Candy.h"
+#include "Input.h"
 #include "PlayGameLayer.h"
+#include "ScreenFinder.h"
 #include "engine/Director.h"
 #include "support/GameTestEnv.h"
 
@@ -118,19 +120,12 @@ struct ScriptDice {
 const int kScriptTurns = 80;
 const double kFrame = 1.0 / 30.0;
 
-engine::Vec2 cellPixel(const PlayGameLayer& screen, int row, int column) {
-    const engine::Vec2 centre(column * board::kCellSize + board::kCellSize / 2,
-                              row * board::kCellSize + board::kCellSize / 2);
-    return engine::Director::getInstance()->getView()->designToFrame(
-        screen.getBoardNode()->convertToWorldSpace(centre));
+void touch(engine::Director::InputKind kind, const engine::Vec2& pixel) {
+    harness::queueTouch(kind, pixel.x, pixel.y, 1);
 }
 
-void touch(engine::Director::InputKind kind, const engine::Vec2& pixel) {
-    engine::Director::InputEvent e{};
-    e.kind = kind;
-    e.id = 1;
-    e.framePixel = pixel;
-    engine::Director::getInstance()->queueInput(e);
+engine::Vec2 cellPixel(const PlayGameLayer& screen, int row, int column) {
+    return harness::framePointOfCell(screen, row, column);
 }
 
 // A drag from one cell's centre to its neighbour's, one frame per phase.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RecordingRenderer.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/SdlPlatform.h"
@@ -114,37 +115,7 @@ inline void writePng(const std::string& path, const engine::Image& img) {
     ASSERT_TRUE(engine::SdlPlatform::writePng(img, path)) << path;
 }
 
-// Remembers every drawTexture call; draws nothing.
-class RecordingRenderer : public engine::Renderer {
-public:
-    struct Quad {
-        engine::Texture2D* texture;
-        engine::Rect source;
-        bool rotated;
-        engine::Size size;
-        engine::AffineTransform transform;
-        engine::Color4B color;
-        bool flipX, flipY;
-    };
-    std::vector<Quad> quads;
-    int triangleCalls = 0, targetsPushed = 0, targetsPopped = 0;
-
-    void beginFrame(const engine::Color4B&) override { quads.clear(); }
-    void endFrame() override {}
-    void drawTexture(engine::Texture2D* texture, const engine::Rect& source, bool rotated, const engine::Size& size,
-                     const engine::AffineTransform& transform, const engine::Color4B& color, bool flipX,
-                     bool flipY) override {
-        quads.push_back({texture, source, rotated, size, transform, color, flipX, flipY});
-    }
-    void drawTriangles(engine::Texture2D*, const std::vector<engine::Vertex>&, const std::vector<int>&) override {
-        ++triangleCalls;
-    }
-    void fillRect(const engine::Size&, const engine::AffineTransform&, const engine::Color4B&) override {}
-    void pushClip(const engine::Rect&) override {}
-    void popClip() override {}
-    void pushTarget(engine::Texture2D*, const engine::Size&, const engine::Color4B&) override { ++targetsPushed; }
-    void popTarget() override { ++targetsPopped; }
-    bool readPixels(engine::Image&, engine::Texture2D*) override { return false; }
-};
+// Remembers every picture drawn; draws nothing.
+using RecordingRenderer = harness::RecordingRenderer;
 
 }  // namespace mediatest

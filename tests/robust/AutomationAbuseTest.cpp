@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/soak/HeadlessGame.h"
+#include "HeadlessSession.h"
 #include "Automation.h"
 #include "BoardCommands.h"
 #include "BotPlayer.h"
@@ -74,9 +74,9 @@ protected:
         registerBoardCommands();
         GameApp::loadBoardAtlases();
     }
-    robust::GameSetup setup() {
+    harness::HeadlessSession::Options setup() {
         levels.write(1, 1, shortLevel(2));
-        robust::GameSetup s;
+        harness::HeadlessSession::Options s = harness::HeadlessSession::inMemory();
         s.extraResources = {levels.path};
         return s;
     }
@@ -102,7 +102,7 @@ protected:
     }
 
     LevelOverride levels;
-    robust::HeadlessGame game;
+    harness::HeadlessSession game;
 };
 
 TEST_F(AutomationAbuse, JunkAndOutOfRangeLinesOnAPlayScreenAnswerOnceAndLeaveTheBoardSound) {

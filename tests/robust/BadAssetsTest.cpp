@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/soak/HeadlessGame.h"
+#include "Automation.h"
+#include "HeadlessSession.h"
 #include "GameApp.h"
 #include "GameResultScene.h"
 #include "MainMenuLayer.h"
@@ -66,8 +67,8 @@ public:
 class BadAssets : public ::testing::TestWithParam<Damage> {
 protected:
     BadAssets() : art(GetParam()), game(setup()) {}
-    robust::GameSetup setup() {
-        robust::GameSetup s;
+    harness::HeadlessSession::Options setup() {
+        harness::HeadlessSession::Options s = harness::HeadlessSession::inMemory();
         s.extraResources = {art.path};
         s.sdlPlatform = true;
         return s;
@@ -93,14 +94,14 @@ protected:
         for (int i = 0; i < 20; ++i) game.tapAt(x(random), y(random));
         game.tick(2.0);
         game.draw();
-        game.keyBack();
+        game.pressBack();
         game.tick(2.0);
         game.draw();
         EXPECT_NE(director->getRunningScene(), nullptr);
     }
 
     DamagedArt art;
-    robust::HeadlessGame game;
+    harness::HeadlessSession game;
     std::mt19937 random{5};
 };
 

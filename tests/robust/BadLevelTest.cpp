@@ -9,7 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "../../tools/soak/HeadlessGame.h"
+#include "Automation.h"
+#include "HeadlessSession.h"
 #include "BotPlayer.h"
 #include "GameApp.h"
 #include "GameResultScene.h"
@@ -54,8 +55,8 @@ protected:
         std::filesystem::create_directories(path + "/config");
         return path;
     }
-    static robust::GameSetup setup(const std::string& folder) {
-        robust::GameSetup s;
+    static harness::HeadlessSession::Options setup(const std::string& folder) {
+        harness::HeadlessSession::Options s = harness::HeadlessSession::inMemory();
         s.extraResources = {folder};
         return s;
     }
@@ -68,7 +69,7 @@ protected:
         game.tick(0.5);
     }
     std::string folder;
-    robust::HeadlessGame game;
+    harness::HeadlessSession game;
 };
 
 TEST_P(BadLevelTest, GoalsPagePlayAndFailPageComeUpAndTheBoardStaysSound) {

@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/soak/HeadlessGame.h"
+#include "Automation.h"
+#include "HeadlessSession.h"
 #include "FileHelper.h"
 #include "GameResultScene.h"
 #include "StageInfo.h"
@@ -181,10 +182,11 @@ class ProgressOnAFailingDisk : public ::testing::TestWithParam<DiskRow> {};
 TEST_P(ProgressOnAFailingDisk, AWinIsRecordedWholeOrNotAtAllAndTheGameGoesOn) {
     const DiskRow row = GetParam();
     Folder folder;
-    robust::GameSetup setup;
+    harness::HeadlessSession::Options setup = harness::HeadlessSession::inMemory();
+    setup.store = harness::HeadlessSession::Store::Folder;
     setup.dataDir = folder.path;
     {
-        robust::HeadlessGame game(setup);
+        harness::HeadlessSession game(setup);
         saveStageLevel(StageInfo{1, 1, 1, kStagePassed, 100});   // the record before
 
         FailingDisk disk(row.op, row.always);

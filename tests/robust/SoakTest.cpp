@@ -3,15 +3,16 @@
 // `soak` tool (docs/robustness.md).
 #include <gtest/gtest.h>
 
-#include "../../tools/soak/HeadlessGame.h"
-#include "../../tools/soak/Soak.h"
+#include "Automation.h"
+#include "HeadlessSession.h"
+#include "Soak.h"
 
 namespace {
 
 TEST(ShortSoak, LevelsBackToBackThroughEveryScreenKeepTheBoardSoundAndLeaveNothingBehind) {
-    robust::GameSetup setup;
+    harness::HeadlessSession::Options setup = harness::HeadlessSession::inMemory();
     setup.sdlPlatform = true;
-    robust::HeadlessGame game(setup);
+    harness::HeadlessSession game(setup);
 
     robust::SoakOptions options;
     options.seed = 3;

@@ -13,51 +13,21 @@
 #include <utility>
 #include <vector>
 
+#include "ScreenFinder.h"
 #include "StageInfo.h"
 #include "engine/Engine.h"
 #include "support/GameTestEnv.h"
 
 constexpr double kFrame = 1.0 / 30.0;   // seconds
 
-// Depth-first, children in draw order; the first node with the name.
-inline engine::Node* findNode(engine::Node* root, const std::string& name) {
-    if (!root) return nullptr;
-    if (root->getName() == name) return root;
-    for (engine::Node* child : root->getChildren())
-        if (engine::Node* hit = findNode(child, name)) return hit;
-    return nullptr;
-}
-
-inline void findAll(engine::Node* root, const std::string& name, std::vector<engine::Node*>& out) {
-    if (!root) return;
-    if (root->getName() == name) out.push_back(root);
-    for (engine::Node* child : root->getChildren()) findAll(child, name, out);
-}
-
-inline engine::Scene* shownScene() { return engine::Director::getInstance()->getCurrentOrIncomingScene(); }
-
-inline engine::Node* findOnScreen(const std::string& name) { return findNode(shownScene(), name); }
-
-// The frame pixel (top-left origin) where the centre of the node is drawn.
-inline engine::Vec2 framePointOf(const engine::Node* node) {
-    const engine::Size size = node->getContentSize();
-    const engine::Vec2 world = node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-    return engine::Director::getInstance()->getView()->designToFrame(world);
-}
-
-inline engine::Vec2 framePointOfDesign(const engine::Vec2& design) {
-    return engine::Director::getInstance()->getView()->designToFrame(design);
-}
-
-// The first layer of the scene on show whose class is T.
-template <class T>
-T* findLayer() {
-    engine::Scene* scene = shownScene();
-    if (!scene) return nullptr;
-    for (engine::Node* child : scene->getChildren())
-        if (T* layer = dynamic_cast<T*>(child)) return layer;
-    return nullptr;
-}
+using harness::findAll;
+using harness::findFirstOf;
+using harness::findLayer;
+using harness::findNode;
+using harness::findOnScreen;
+using harness::framePointOf;
+using harness::framePointOfDesign;
+using harness::shownScene;
 
 class ScreenDriver {
 public:
@@ -162,15 +132,6 @@ inline int countCalls(const GameTestEnv& env, const std::string& what, const std
 }
 
 inline int clicks(const GameTestEnv& env) { return countCalls(env, "playEffect", "music/click.mp3"); }
-
-template <class T>
-T* findFirstOf(engine::Node* root) {
-    if (!root) return nullptr;
-    if (T* hit = dynamic_cast<T*>(root)) return hit;
-    for (engine::Node* child : root->getChildren())
-        if (T* hit = findFirstOf<T>(child)) return hit;
-    return nullptr;
-}
 
 inline HostMessage page(const std::string& method, const std::string& name) { return {method, {{"page", name}}}; }
 

@@ -15,8 +15,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
-#include "HeadlessGame.h"
+#include "HeadlessSession.h"
 #include "Soak.h"
 
 namespace {
@@ -53,7 +54,9 @@ int usage(const std::string& problem) {
 
 int main(int argc, char** argv) {
     robust::SoakOptions options;
-    robust::GameSetup setup;
+    harness::HeadlessSession::Options setup;
+    setup.store = harness::HeadlessSession::Store::Memory;
+    setup.kept = 200;   // log lines printed when a check fails
     bool progress = false;
     long long world = 0;
     for (int i = 1; i < argc; ++i) {
@@ -86,6 +89,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--data-dir") {
             if (!value || !*value) return usage("--data-dir needs a folder");
             setup.dataDir = value;
+            setup.store = harness::HeadlessSession::Store::Folder;
             ++i;
         } else if (arg == "--render") {
             setup.sdlPlatform = true;
@@ -110,12 +114,13 @@ int main(int argc, char** argv) {
 
     robust::SoakReport report;
     size_t logLines = 0;
-    std::deque<std::string> lastLines;
+    std::vector<std::string> lastLines;
     {
-        robust::HeadlessGame game(setup);
+        harness::HeadlessSession game(setup);
         report = robust::Soak(game, options).run();
         logLines = game.logCount;
-        lastLines = game.recentLog;
+        lastLines = game.logLines;
+        if (lastLines.size() > setup.kept) lastLines.erase(lastLines.begin(), lastLines.end() - long(setup.kept));
     }
     std::printf("{\"turns\":%lld,\"levels\":%lld,\"wins\":%lld,\"losses\":%lld,\"abandoned\":%lld,\"retries\":%lld,"
                 "\"nexts\":%lld,\"pauses\":%lld,\"rate_dialogs\":%lld,\"scene_changes\":%lld,\"clearing_passes\":%lld,"

@@ -16,6 +16,7 @@
 
 #include "GameScale.h"
 #include "HostBridge.h"
+#include "Input.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Layer.h"
@@ -101,18 +102,7 @@ std::string lineFault(const std::string& line) {
 }
 
 void queueTouch(engine::Director::InputKind kind, double x, double y) {
-    engine::Director::InputEvent e{};
-    e.kind = kind;
-    e.id = 0;
-    e.framePixel = engine::Vec2(static_cast<float>(x), static_cast<float>(y));
-    engine::Director::getInstance()->queueInput(e);
-}
-
-void queueKey(engine::Director::InputKind kind, engine::KeyCode key) {
-    engine::Director::InputEvent e{};
-    e.kind = kind;
-    e.key = key;
-    engine::Director::getInstance()->queueInput(e);
+    harness::queueTouch(kind, static_cast<float>(x), static_cast<float>(y), 0);
 }
 
 bool parsePoint(const std::vector<std::string>& args, double& x, double& y, std::string& fault) {
@@ -158,8 +148,7 @@ std::string commandTap(const std::vector<std::string>& args) {
 
 std::string commandKey(const std::vector<std::string>& args) {
     if (args.size() != 1 || args[0] != "back") return error("key: the only key is: key back");
-    queueKey(engine::Director::InputKind::KEY_DOWN, engine::KeyCode::KEY_BACK);
-    queueKey(engine::Director::InputKind::KEY_UP, engine::KeyCode::KEY_BACK);
+    harness::queueBack();
     return ok();
 }
 

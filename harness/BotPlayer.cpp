@@ -8,8 +8,10 @@
 #include "Automation.h"
 #include "Candy.h"
 #include "GameResultScene.h"
+#include "Input.h"
 #include "MapGrid.h"
 #include "PlayGameLayer.h"
+#include "ScreenFinder.h"
 #include "engine/Engine.h"
 
 using namespace board;
@@ -185,16 +187,8 @@ bool waitUntilQuiet(double maxSeconds, bool byEvents) {
 }
 
 void tapCell(const PlayGameLayer& screen, int row, int column) {
-    const engine::Vec2 centre(column * kCellSize + kCellSize / 2, row * kCellSize + kCellSize / 2);
-    const engine::Vec2 pixel =
-        engine::Director::getInstance()->getView()->designToFrame(screen.getBoardNode()->convertToWorldSpace(centre));
-    engine::Director::InputEvent e{};
-    e.id = 1;
-    e.framePixel = pixel;
-    e.kind = engine::Director::InputKind::TOUCH_DOWN;
-    engine::Director::getInstance()->queueInput(e);
-    e.kind = engine::Director::InputKind::TOUCH_UP;
-    engine::Director::getInstance()->queueInput(e);
+    const engine::Vec2 pixel = harness::framePointOfCell(screen, row, column);
+    harness::queueTap(pixel.x, pixel.y, 1);
     automation::advance(kFrame);
 }
 
@@ -221,14 +215,7 @@ void makeSwap(const PlayGameLayer& screen, const Swap& swap) {
     }
 }
 
-const GameResultScene* resultPage() {
-    engine::Scene* scene = engine::Director::getInstance()->getCurrentOrIncomingScene();
-    if (!scene) return nullptr;
-    for (engine::Node* child : scene->getChildren()) {
-        if (auto* page = dynamic_cast<GameResultScene*>(child)) return page;
-    }
-    return nullptr;
-}
+const GameResultScene* resultPage() { return harness::findLayer<GameResultScene>(); }
 
 }  // namespace
 

@@ -12,7 +12,7 @@
 // are dropped; only a few new highs are allowed, for caches filled on first use.
 // The first problem stops the soak and is reported with where it happened.
 //
-//   robust::HeadlessGame game(setup);
+//   harness::HeadlessSession game(options);
 //   robust::SoakOptions options;  options.maxTurns = 2000;
 //   robust::SoakReport report = robust::Soak(game, options).run();
 #include <algorithm>
@@ -24,12 +24,15 @@
 #include <utility>
 #include <vector>
 
+#include "Automation.h"
 #include "BotPlayer.h"
 #include "Candy.h"
 #include "FileHelper.h"
 #include "GameApp.h"
 #include "GameResultScene.h"
-#include "HeadlessGame.h"
+#include "HeadlessSession.h"
+#include "Input.h"
+#include "ScreenFinder.h"
 #include "LevelData.h"
 #include "MainMenuLayer.h"
 #include "MaskScene.h"
@@ -94,7 +97,7 @@ struct SoakReport {
 
 class Soak {
 public:
-    Soak(HeadlessGame& game, const SoakOptions& options) : game_(game), options_(options), random_(options.seed) {
+    Soak(harness::HeadlessSession& game, const SoakOptions& options) : game_(game), options_(options), random_(options.seed) {
         if (options_.levels.empty()) {
             for (int world = 1; world <= 4; ++world)
                 for (int level = 1; level <= getWorldStageCount(world); ++level) options_.levels.push_back({world, level});
@@ -227,26 +230,12 @@ private:
 
     // --- finding and touching what is on screen -------------------------------------------
 
-    static engine::Node* findNode(engine::Node* root, const std::string& name) {
-        if (!root) return nullptr;
-        if (root->getName() == name) return root;
-        for (engine::Node* child : root->getChildren())
-            if (engine::Node* hit = findNode(child, name)) return hit;
-        return nullptr;
-    }
+    static engine::Node* findNode(engine::Node* root, const std::string& name) { return harness::findNode(root, name); }
     template <class T>
     static T* findLayer() {
-        engine::Scene* scene = director()->getCurrentOrIncomingScene();
-        if (!scene) return nullptr;
-        for (engine::Node* child : scene->getChildren())
-            if (T* layer = dynamic_cast<T*>(child)) return layer;
-        return nullptr;
+        return harness::findLayer<T>();
     }
-    static engine::Vec2 frameOf(const engine::Node* node) {
-        const engine::Size size = node->getContentSize();
-        const engine::Vec2 world = node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-        return director()->getView()->designToFrame(world);
-    }
+    static engine::Vec2 frameOf(const engine::Node* node) { return harness::framePointOf(node); }
     static bool quiet() { return !director()->isInTransition() && !director()->hasPendingSceneChange(); }
 
     // Runs frames until `layer` is on top with no fade running.
@@ -277,7 +266,7 @@ private:
         if (button && chance(0.5) && findNode(director()->getCurrentOrIncomingScene(), button))
             tapNamed(button);
         else
-            game_.keyBack();
+            game_.pressBack();
     }
 
     // --- one level, from the menu back to the menu -------------------------------------------
@@ -344,13 +333,13 @@ private:
         for (int drag = 0; drag < 30 && !view->hitTest(centre()); ++drag) {
             // Finger up shows later items; down shows earlier ones.
             const float step = centre().y < view->convertToWorldSpace(engine::Vec2()).y ? -60.f : 60.f;
-            game_.touch(engine::Director::InputKind::TOUCH_DOWN, middle.x, middle.y, 2);
+            harness::queueTouch(engine::Director::InputKind::TOUCH_DOWN, middle.x, middle.y, 2);
             game_.frame();
             for (int i = 1; i <= 4; ++i) {
-                game_.touch(engine::Director::InputKind::TOUCH_MOVE, middle.x, middle.y + step * float(i), 2);
+                harness::queueTouch(engine::Director::InputKind::TOUCH_MOVE, middle.x, middle.y + step * float(i), 2);
                 game_.frame();
             }
-            game_.touch(engine::Director::InputKind::TOUCH_UP, middle.x, middle.y + step * 4.f, 2);
+            harness::queueTouch(engine::Director::InputKind::TOUCH_UP, middle.x, middle.y + step * 4.f, 2);
             game_.tick(1.5);   // the glide and the bounce run out
         }
         if (!view->hitTest(centre())) {
@@ -456,7 +445,7 @@ private:
             }
             if (turn == backAtTurn) {
                 ++report_.abandoned;
-                game_.keyBack();
+                game_.pressBack();
                 return awaitLayer("StageScene") ? kLeftToList : kFailed;
             }
             bot::Swap swap;
@@ -523,11 +512,11 @@ private:
         const Candy* second = screen.candyAt(swap.row2, swap.column2);
         if (!selected && chance(0.5)) {
             const engine::Vec2 a = frameOf(first), b = frameOf(second);
-            game_.touch(engine::Director::InputKind::TOUCH_DOWN, a.x, a.y, 1);
+            harness::queueTouch(engine::Director::InputKind::TOUCH_DOWN, a.x, a.y, 1);
             game_.frame();
-            game_.touch(engine::Director::InputKind::TOUCH_MOVE, b.x, b.y, 1);
+            harness::queueTouch(engine::Director::InputKind::TOUCH_MOVE, b.x, b.y, 1);
             game_.frame();
-            game_.touch(engine::Director::InputKind::TOUCH_UP, b.x, b.y, 1);
+            harness::queueTouch(engine::Director::InputKind::TOUCH_UP, b.x, b.y, 1);
             game_.frame();
             return;
         }
@@ -545,7 +534,7 @@ private:
         }
     }
 
-    HeadlessGame& game_;
+    harness::HeadlessSession& game_;
     SoakOptions options_;
     std::mt19937_64 random_;
     SoakReport report_;
