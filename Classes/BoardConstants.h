@@ -69,7 +69,6 @@ constexpr float kSelectPulseTime = 0.35f;
 constexpr float kPromptSwingTime = 0.25f;
 constexpr float kPromptSwingDegrees = 30.f;
 constexpr float kLayerFlipHalfTime = 0.3f;
-constexpr float kSceneFadeTime = 0.5f;
 
 inline bool isOrdinaryCandy(int type) { return type >= kCandyMin && type <= kCandyMax; }
 inline bool isCake(int type) { return type >= kCakeMin && type <= kCakeMax; }

@@ -7,9 +7,11 @@
 #include "Candy.h"
 #include "GameScale.h"
 #include "HostBridge.h"
+#include "LevelData.h"
 #include "MapGrid.h"
 #include "MaskScene.h"
 #include "PlayGameLayer.h"
+#include "SceneFade.h"
 #include "StageInfo.h"
 #include "StageScene.h"
 
@@ -17,8 +19,6 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFadeSeconds = 0.5f;
-constexpr float kLongFadeSeconds = 1.0f;   // into a level and back to the list from a result
 
 // The goal row: icons of scale 0.8 centred in 320 x 60 units with gaps of 20.
 const Size kGoalRowSize(320.f, 60.f);
@@ -41,7 +41,6 @@ const StarSlot kStarSlots[3] = {{{0.2f, 0.7f}, 0.5f}, {{0.5f, 0.9f}, 0.9f}, {{0.
 
 // World 1's levels after which the player is asked to rate the game.
 constexpr int kRateLevels[] = {5, 11, 21};
-constexpr int kLastWorld = 4;
 
 void playClick() { AudioTools::getInstance()->playerEffectMusic("music/click.mp3", 0); }
 
@@ -75,11 +74,7 @@ Button* addButton(Node* parent, const char* name, const char* normal, const char
     return button;
 }
 
-void fadeTo(float seconds, Scene* next) {
-    Director::getInstance()->replaceScene(TransitionFade::create(seconds, next));
-}
-
-void fadeToLevel(float seconds, int world, int level) { fadeTo(seconds, PlayGameLayer::createScene(world, level)); }
+void fadeToLevel(float seconds, int world, int level) { fadeToScene(PlayGameLayer::createScene(world, level), seconds); }
 
 }  // namespace
 
@@ -197,7 +192,7 @@ void GameResultScene::addGoalRow(Node* panel, const Vec2& position) {
 
 void GameResultScene::menuPlayCallback(Ref* sender, Widget::TouchEventType type) {
     if (type != Widget::TouchEventType::ENDED || !beginLeaving()) return;
-    fadeToLevel(kLongFadeSeconds, world, level);
+    fadeToLevel(kLongFadeTime, world, level);
 }
 
 // ---------------------------------------------------------------- result pages
@@ -318,7 +313,7 @@ void GameResultScene::processStageInfo(int newScore) {
     if (level < getWorldStageCount(world)) {
         nextWorld = world;
         nextLevel = level + 1;
-    } else if (world < kLastWorld) {
+    } else if (world < kWorldCount) {
         nextWorld = world + 1;
         nextLevel = 1;
     } else if (nextButton) {
@@ -376,12 +371,12 @@ bool GameResultScene::beginLeaving() {
 
 void GameResultScene::menuMainMenuCallback(Ref* sender, Widget::TouchEventType type) {
     if (type != Widget::TouchEventType::ENDED || !beginLeaving()) return;
-    fadeTo(kLongFadeSeconds, StageScene::createScene(world));
+    fadeToScene(StageScene::createScene(world), kLongFadeTime);
 }
 
 void GameResultScene::menuRetryCallback(Ref* sender, Widget::TouchEventType type) {
     if (type != Widget::TouchEventType::ENDED || !beginLeaving()) return;
-    fadeToLevel(kLongFadeSeconds, world, level);
+    fadeToLevel(kLongFadeTime, world, level);
 }
 
 void GameResultScene::menuNextCallback(Ref* sender, Widget::TouchEventType type) {
@@ -391,7 +386,7 @@ void GameResultScene::menuNextCallback(Ref* sender, Widget::TouchEventType type)
         nextWorld = world + 1;
         nextLevel = 1;
     }
-    fadeTo(kFadeSeconds, createGoalsScene(nextWorld, nextLevel));
+    fadeToScene(createGoalsScene(nextWorld, nextLevel));
 }
 
 void GameResultScene::menuRateCallback(Ref* sender, Widget::TouchEventType type) {

@@ -11,7 +11,6 @@
 
 namespace {
 
-const int kWorldCount = 4;
 const int kLayerGoalMapType = 2;   // "map_type" of the goal that counts cleared layers
 
 // Parses a level's text. Anything that is not a JSON object reads as an empty value,
@@ -145,13 +144,7 @@ void getLevel(int world, int level, LevelRecord& out) {
 }
 
 int getWorldStageCount(int world) {
-    switch (world) {
-        case 1: return 30;
-        case 2: return 40;
-        case 3: return 30;
-        case 4: return 40;
-        default: return 0;
-    }
+    return world >= 1 && world <= kWorldCount ? kWorldStageCounts[world - 1] : 0;
 }
 
 void verifyData() {

@@ -28,6 +28,11 @@ struct LevelRecord {
 void getLevel(int world, int level, LevelRecord& out);
 // Logs every level whose layer goal differs from the layers on its board.
 void verifyData();
+
+// The game's worlds, 1 to kWorldCount, and how many levels each holds.
+constexpr int kWorldCount = 4;
+constexpr int kWorldStageCounts[kWorldCount] = {30, 40, 30, 40};
+// The levels of `world`; 0 for a world the game does not have.
 int getWorldStageCount(int world);
 
 // The same readers over a file's text, for the level lab and tests.

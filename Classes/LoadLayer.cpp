@@ -6,6 +6,7 @@
 #include "AudioTools.h"
 #include "HostBridge.h"
 #include "MainMenuLayer.h"
+#include "SceneFade.h"
 
 using namespace engine;
 
@@ -24,7 +25,6 @@ constexpr Atlas kAtlases[] = {
 };
 constexpr int kAtlasCount = int(sizeof(kAtlases) / sizeof(kAtlases[0]));
 
-constexpr float kFadeSeconds = 0.5f;
 constexpr float kLogoY = 400.f;              // design units
 constexpr float kBeamFrameSeconds = 0.08f;
 constexpr float kBeamPauseSeconds = 1.0f;
@@ -159,7 +159,7 @@ void LoadLayer::loadFinish(Texture2D* texture) {
     // the atlases are in, but the menu must not cover what is showing now.
     if (!isRunning()) return;
     onPageEnd();
-    Director::getInstance()->replaceScene(TransitionFade::create(kFadeSeconds, MainMenuLayer::createScene()));
+    fadeToScene(MainMenuLayer::createScene());
     sendToHost("showOblimoAds", {{"adsType", "1"}});
 }
 

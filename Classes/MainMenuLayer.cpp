@@ -6,13 +6,13 @@
 #include "FileHelper.h"
 #include "GameScale.h"
 #include "HostBridge.h"
+#include "SceneFade.h"
 #include "SelectWorldScene.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr float kFadeSeconds = 0.5f;
 const char* const kMusicKey = "KEY_MUSIC";
 const char* const kBackMusic = "music/bg_music.mp3";
 
@@ -145,7 +145,7 @@ void MainMenuLayer::menuPlayCallback(Ref* sender, Widget::TouchEventType type) {
     if (type != Widget::TouchEventType::ENDED || leaving) return;
     leaving = true;
     onPageEnd();
-    Director::getInstance()->replaceScene(TransitionFade::create(kFadeSeconds, SelectWorldScene::createScene()));
+    fadeToScene(SelectWorldScene::createScene());
 }
 
 void MainMenuLayer::menuRateCallback(Ref* sender, Widget::TouchEventType type) {

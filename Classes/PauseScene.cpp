@@ -6,13 +6,13 @@
 #include "GameScale.h"
 #include "HostBridge.h"
 #include "PlayGameLayer.h"
+#include "SceneFade.h"
 #include "StageScene.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr float kFadeSeconds = 0.5f;
 constexpr float kPanelY = 0.6f;     // fraction of the window height
 constexpr float kButtonY = 0.2f;    // fraction of the window height
 
@@ -126,13 +126,13 @@ bool PauseScene::beginLeaving() {
 
 void PauseScene::menuMainMenuCallback(Ref* sender, Widget::TouchEventType type) {
     if (type != Widget::TouchEventType::ENDED || !beginLeaving()) return;
-    Director::getInstance()->replaceScene(TransitionFade::create(kFadeSeconds, StageScene::createScene(world)));
+    fadeToScene(StageScene::createScene(world));
 }
 
 void PauseScene::menuRetryCallback(Ref* sender, Widget::TouchEventType type) {
     if (type != Widget::TouchEventType::ENDED || !beginLeaving()) return;
     Scene* replay = PlayGameLayer::createScene(world, level);
-    Director::getInstance()->replaceScene(TransitionFade::create(kFadeSeconds, replay));
+    fadeToScene(replay);
 }
 
 void PauseScene::menuResumeCallback(Ref* sender, Widget::TouchEventType type) {

@@ -14,6 +14,7 @@
 #include "HostBridge.h"
 #include "MapGrid.h"
 #include "PauseScene.h"
+#include "SceneFade.h"
 #include "SharedAnimation.h"
 #include "StageScene.h"
 
@@ -831,7 +832,7 @@ void PlayGameLayer::showResult() {
     if (resultShown) return;
     resultShown = true;
     Scene* result = GameResultScene::createScene(won, world, level, resultScore, resultMoves);
-    Director::getInstance()->replaceScene(TransitionFade::create(kSceneFadeTime, result));
+    fadeToScene(result);
 }
 
 void PlayGameLayer::startLevel() {
@@ -861,7 +862,7 @@ void PlayGameLayer::onKeyReleased(KeyCode code, Event* event) {
     // The level is simply left: nothing is recorded.
     onPageEnd();
     playEffect("music/click.mp3");
-    Director::getInstance()->replaceScene(TransitionFade::create(kSceneFadeTime, StageScene::createScene(world)));
+    fadeToScene(StageScene::createScene(world));
 }
 
 void PlayGameLayer::menuPauseCallback(Ref* sender, Widget::TouchEventType eventType) {

@@ -8,6 +8,7 @@
 #include "HostBridge.h"
 #include "LevelData.h"
 #include "MainMenuLayer.h"
+#include "SceneFade.h"
 #include "StageInfo.h"
 #include "StageScene.h"
 
@@ -15,7 +16,6 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFadeSeconds = 0.5f;
 constexpr float kPanelSide = 800.f;      // design units; world places are fractions of it
 constexpr float kPanelY = 0.6f;          // fraction of the window height
 constexpr float kBackButtonY = 0.2f;     // fraction of the window height
@@ -38,7 +38,7 @@ struct WorldLook {
     CountPlace count;
 };
 
-const WorldLook kWorlds[4] = {
+const WorldLook kWorlds[kWorldCount] = {
     {"stage/world1_1.png", "stage/world1_1.png", {0.265f, 0.7f}, 1, {0.4f, 0.87f}, CountPlace::Below},
     {"stage/world2_1.png", "stage/world2_2.png", {0.673f, 0.708f}, 0, {0.78f, 0.88f}, CountPlace::Below},
     {"stage/world3_1.png", "stage/world3_2.png", {0.325f, 0.29f}, 1, {0.23f, 0.35f}, CountPlace::Right},
@@ -133,14 +133,14 @@ void SelectWorldScene::initWorldInfo() {
     addChild(container);
 
     using namespace std::placeholders;
-    const Widget::TouchCallback handlers[4] = {
+    const Widget::TouchCallback handlers[kWorldCount] = {
         std::bind(&SelectWorldScene::menuWorld1Callback, this, _1, _2),
         std::bind(&SelectWorldScene::menuWorld2Callback, this, _1, _2),
         std::bind(&SelectWorldScene::menuWorld3Callback, this, _1, _2),
         std::bind(&SelectWorldScene::menuWorld4Callback, this, _1, _2),
     };
 
-    for (int w = 1; w <= 4; ++w) {
+    for (int w = 1; w <= kWorldCount; ++w) {
         const WorldLook& look = kWorlds[w - 1];
         // A locked world is never asked for its stars.
         const bool open = w == 1 || worldUnLocked(w);
@@ -183,7 +183,7 @@ void SelectWorldScene::worldTouched(int world, Ref* sender, Widget::TouchEventTy
         if (leaving) return;
         leaving = true;
         onPageEnd();
-        Director::getInstance()->replaceScene(TransitionFade::create(kFadeSeconds, StageScene::createScene(world)));
+        fadeToScene(StageScene::createScene(world));
         break;
     case Widget::TouchEventType::CANCELED:
         panel->setScale(panel->getScale() - kPressGrow);
@@ -196,7 +196,7 @@ void SelectWorldScene::menuPreviousCallback(Ref* sender, Widget::TouchEventType 
     if (type != Widget::TouchEventType::ENDED || leaving) return;
     leaving = true;
     onPageEnd();
-    Director::getInstance()->replaceScene(TransitionFade::create(kFadeSeconds, MainMenuLayer::createScene()));
+    fadeToScene(MainMenuLayer::createScene());
 }
 
 void SelectWorldScene::onKeyReleased(KeyCode code, Event* event) {
@@ -204,7 +204,7 @@ void SelectWorldScene::onKeyReleased(KeyCode code, Event* event) {
     leaving = true;
     onPageEnd();
     playClick();
-    Director::getInstance()->replaceScene(TransitionFade::create(kFadeSeconds, MainMenuLayer::createScene()));
+    fadeToScene(MainMenuLayer::createScene());
 }
 
 void SelectWorldScene::onPageStart() { sendToHost("onPageStart", {{"page", "SelectWorldPage"}}); }

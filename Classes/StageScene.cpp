@@ -8,13 +8,13 @@
 #include "GameScale.h"
 #include "HostBridge.h"
 #include "LevelData.h"
+#include "SceneFade.h"
 #include "SelectWorldScene.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr float kFadeSeconds = 0.5f;
 const Size kListSize(800.f, 840.f);      // design units, before the screen's scale
 constexpr float kListRaise = 70.f;       // design units above the window's centre
 constexpr float kItemsMargin = -10.f;    // each item overlaps the one above it
@@ -204,8 +204,7 @@ void StageScene::listItemTouchCallback(Ref* sender, Widget::TouchEventType type)
         onPageEnd();
         playClick();
         item->setScale(item->getScale() + kPressGrow);
-        Director::getInstance()->replaceScene(
-            TransitionFade::create(kFadeSeconds, GameResultScene::createGoalsScene(worldIndex, level)));
+        fadeToScene(GameResultScene::createGoalsScene(worldIndex, level));
         break;
     case Widget::TouchEventType::CANCELED:
         log("TOUCH_EVENT_CANCELED");
@@ -230,7 +229,7 @@ void StageScene::onKeyReleased(KeyCode code, Event* event) {
 }
 
 void StageScene::leaveToWorlds() {
-    Director::getInstance()->replaceScene(TransitionFade::create(kFadeSeconds, SelectWorldScene::createScene()));
+    fadeToScene(SelectWorldScene::createScene());
 }
 
 void StageScene::onPageStart() { sendToHost("onPageStart", {{"page", "StagePage"}}); }
