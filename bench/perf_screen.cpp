@@ -275,7 +275,7 @@ void BM_BotWholeGame(benchmark::State& state) {
     engine::Director::getInstance()->setPicturesSkipped(true);   // as autoplay: nothing is drawn
     long long turns = 0, games = 0, seed = 0;
     for (auto _ : state) {
-        for (int world = 1; world <= 4; ++world) {
+        for (int world = 1; world <= kWorldCount; ++world) {
             for (int level = 1; level <= getWorldStageCount(world); ++level) {
                 engine::Clock::fix(1700000000 + seed++);
                 bot::RunOptions options;

@@ -99,7 +99,7 @@ class Soak {
 public:
     Soak(harness::HeadlessSession& game, const SoakOptions& options) : game_(game), options_(options), random_(options.seed) {
         if (options_.levels.empty()) {
-            for (int world = 1; world <= 4; ++world)
+            for (int world = 1; world <= kWorldCount; ++world)
                 for (int level = 1; level <= getWorldStageCount(world); ++level) options_.levels.push_back({world, level});
         }
     }
@@ -393,7 +393,7 @@ private:
                 again = true;
                 continue;
             }
-            const bool lastLevel = world_ == 4 && level_ == getWorldStageCount(4);
+            const bool lastLevel = world_ == kWorldCount && level_ == getWorldStageCount(kWorldCount);
             const auto& order = options_.levels;
             const auto following = order[(visit + 1) % order.size()];
             const bool nextInOrder = level_ < getWorldStageCount(world_)

@@ -136,7 +136,7 @@ TEST(Bot, EveryLevelKeepsTheBoardsInvariants) {
     const char* env = std::getenv("BOARD_SOAK_RUNS");
     const int runs = env ? std::max(1, std::atoi(env)) : 1;
     int played = 0;
-    for (int world = 1; world <= 4; ++world) {
+    for (int world = 1; world <= kWorldCount; ++world) {
         for (int level = 1; level <= getWorldStageCount(world); ++level) {
             if (!levelExists(world, level)) continue;
             for (int run = 0; run < runs; ++run) {

@@ -137,7 +137,7 @@ TEST(ShippedLevels, EveryWorldHasItsLevelsWithMovesAndGoals) {
     engine::FileUtils::getInstance()->addSearchPath(GAME_RESOURCES_DIR, true);
     engine::setLogQuiet(true);
     int levels = 0;
-    for (int world = 1; world <= 4; ++world)
+    for (int world = 1; world <= kWorldCount; ++world)
         for (int level = 1; level <= getWorldStageCount(world); ++level, ++levels) {
             std::vector<GoalRecord> candy, map, key;
             getTarget(world, level, candy, map, key);

@@ -115,7 +115,7 @@ TEST_P(BadAssets, EveryScreenIsBuiltDrawnTouchedAndLeftWithoutACrash) {
 
     exercise(MainMenuLayer::createScene(), "main menu");
     exercise(SelectWorldScene::createScene(), "world select");
-    for (int world = 1; world <= 4; ++world) exercise(StageScene::createScene(world), "level list");
+    for (int world = 1; world <= kWorldCount; ++world) exercise(StageScene::createScene(world), "level list");
     exercise(GameResultScene::createGoalsScene(1, 1), "goals page");
     for (auto [world, level] : {std::pair{1, 1}, std::pair{2, 5}, std::pair{3, 12}, std::pair{4, 40}})
         exercise(PlayGameLayer::createScene(world, level), "play screen");

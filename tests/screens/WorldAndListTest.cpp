@@ -54,7 +54,7 @@ TEST_F(Worlds, AFreshInstallOpensOnlyWorldOne) {
     ASSERT_NE(world(1), nullptr);
     EXPECT_TRUE(world(1)->isTouchEnabled());
     EXPECT_EQ(starCount(1), "0/90");
-    for (int w = 2; w <= 4; ++w) {
+    for (int w = 2; w <= kWorldCount; ++w) {
         SCOPED_TRACE(w);
         ASSERT_NE(world(w), nullptr);
         EXPECT_FALSE(world(w)->isTouchEnabled());
