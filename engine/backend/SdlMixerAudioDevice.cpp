@@ -1,14 +1,33 @@
-#include "SdlMixerAudioDevice.h"
+#include "engine/SdlMixerAudioDevice.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 
 namespace engine {
+
+namespace {
+
+// The sound's bytes through the asset source; false with one log line.
+bool readSound(const char* kind, const std::string& path, std::string& bytes) {
+    if (!FileUtils::getInstance()->getAssetSource()->read(path, bytes)) {
+        log("Audio: cannot read %s \"%s\"", kind, path.c_str());
+        return false;
+    }
+    if (bytes.size() > size_t(INT_MAX)) {
+        log("Audio: %s \"%s\" is too large (%zu bytes)", kind, path.c_str(), bytes.size());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 SdlMixerAudioDevice* SdlMixerAudioDevice::open() {
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -29,7 +48,7 @@ SdlMixerAudioDevice* SdlMixerAudioDevice::open() {
 SdlMixerAudioDevice::~SdlMixerAudioDevice() {
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
-    for (auto& m : music_) Mix_FreeMusic(m.second);
+    for (auto& m : music_) Mix_FreeMusic(m.second.music);
     for (auto& c : chunks_) Mix_FreeChunk(c.second);
     Mix_CloseAudio();
     Mix_Quit();
@@ -37,20 +56,27 @@ SdlMixerAudioDevice::~SdlMixerAudioDevice() {
 
 Mix_Music* SdlMixerAudioDevice::music(const std::string& path) {
     auto it = music_.find(path);
-    if (it != music_.end()) return it->second;
-    Mix_Music* m = Mix_LoadMUS(path.c_str());
+    if (it != music_.end()) return it->second.music;
+    auto bytes = std::make_unique<std::string>();
+    if (!readSound("music", path, *bytes)) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
+    Mix_Music* m = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
     if (!m) {
         log("Audio: cannot decode music \"%s\": %s", path.c_str(), Mix_GetError());
         return nullptr;
     }
-    music_[path] = m;
+    music_[path] = Music{m, std::move(bytes)};
     return m;
 }
 
 Mix_Chunk* SdlMixerAudioDevice::chunk(const std::string& path) {
     auto it = chunks_.find(path);
     if (it != chunks_.end()) return it->second;
-    Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+    std::string bytes;
+    if (!readSound("effect", path, bytes)) return nullptr;
+    // Effects are decoded whole here, so their bytes are not kept.
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
     if (!c) {
         log("Audio: cannot decode effect \"%s\": %s", path.c_str(), Mix_GetError());
         return nullptr;
@@ -77,7 +103,7 @@ void SdlMixerAudioDevice::stopMusic(bool release) {
     if (release && !current_.empty()) {
         auto it = music_.find(current_);
         if (it != music_.end()) {
-            Mix_FreeMusic(it->second);
+            Mix_FreeMusic(it->second.music);
             music_.erase(it);
         }
     }

@@ -1,7 +1,6 @@
 #include "engine/SdlPlatform.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,14 +9,15 @@
 #include <cstdlib>
 #include <map>
 
-#include "ImageCodec.h"
-#include "SdlMixerAudioDevice.h"
 #include "SdlRenderer.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/SdlImageCodec.h"
+#include "engine/SdlMixerAudioDevice.h"
+#include "engine/TextureCache.h"
 #include "engine/UserDefault.h"
 #include "engine/View.h"
 
@@ -126,6 +126,8 @@ bool SdlPlatform::init(const PlatformOptions& options) {
     }
     im.sdlUp = true;
     initImageCodec();
+    // A decoder a test or a port installed stays; otherwise SDL_image decodes.
+    if (!TextureCache::getImageDecoder()) TextureCache::setImageDecoder(std::make_shared<SdlImageDecoder>());
 
     Size frame = options.framePixels;
     if (frame.width < 1 || frame.height < 1) frame = options.headless ? kHeadlessFrame : defaultFrameSize();
@@ -157,6 +159,7 @@ bool SdlPlatform::init(const PlatformOptions& options) {
         return false;
     }
 
+    View::setDefaultFrameSize(frame);
     Director* director = Director::getInstance();
     if (View* view = director->getView()) {
         view->setFrameSize(frame);

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "ResolvedPaths.h"
+#include "engine/AssetSource.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -35,7 +36,7 @@ private:
     // A sound is asked for on every clear: once found, it is not looked for again.
     bool exists(const std::string& path) {
         if (found_.count(path)) return true;
-        if (!FileUtils::getInstance()->isFileExist(path)) return false;
+        if (!FileUtils::getInstance()->getAssetSource()->exists(path)) return false;
         found_.insert(path);
         return true;
     }

@@ -1,19 +1,10 @@
 #include "engine/FileUtils.h"
 
-#include <sys/stat.h>
-
-#include <cstdio>
-
 #include "engine/Log.h"
 
 namespace engine {
 
 namespace {
-
-bool isRegularFile(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 std::string withTrailingSlash(const std::string& folder) {
     if (folder.empty() || folder.back() == '/') return folder;
@@ -40,6 +31,12 @@ FileUtils* FileUtils::getInstance() {
     return instance;
 }
 
+FileUtils::FileUtils() : source_(std::make_shared<FileSystemAssetSource>()) {}
+
+void FileUtils::setAssetSource(std::shared_ptr<const AssetSource> source) {
+    source_ = source ? std::move(source) : std::make_shared<FileSystemAssetSource>();
+}
+
 void FileUtils::addSearchPath(const std::string& folder, bool front) {
     std::string f = withTrailingSlash(folder);
     if (f.empty()) return;
@@ -62,15 +59,15 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
         log("FileUtils: refusing a file name with a NUL byte (%zu bytes)", name.size());
         return "";
     }
-    if (name[0] == '/') return isRegularFile(name) ? name : "";
+    if (name[0] == '/') return source_->exists(name) ? name : "";
     if (climbsOut(name)) {
         log("FileUtils: refusing \"%s\": asset names may not climb out with \"..\"", name.c_str());
         return "";
     }
-    if (searchPaths_.empty()) return isRegularFile(name) ? name : "";
+    if (searchPaths_.empty()) return source_->exists(name) ? name : "";
     for (const auto& folder : searchPaths_) {
         std::string candidate = folder + name;
-        if (isRegularFile(candidate)) return candidate;
+        if (source_->exists(candidate)) return candidate;
     }
     return "";
 }
@@ -83,15 +80,9 @@ bool FileUtils::getDataFromFile(const std::string& name, std::string& out) const
     out.clear();
     std::string path = fullPathForFilename(name);
     if (path.empty()) return false;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buffer[64 * 1024];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok) out.clear();
-    return ok;
+    if (source_->read(path, out)) return true;
+    out.clear();
+    return false;
 }
 
 std::string FileUtils::getStringFromFile(const std::string& name) const {

@@ -214,7 +214,7 @@ std::shared_ptr<BMFontConfiguration> BMFontConfiguration::load(const std::string
     auto it = cache->find(full);
     if (it != cache->end()) return it->second;
     std::string text;
-    if (!FileUtils::getInstance()->getDataFromFile(full, text)) {
+    if (!FileUtils::getInstance()->getAssetSource()->read(full, text)) {
         log("BMFont: font \"%s\" cannot be read", full.c_str());
         return nullptr;
     }

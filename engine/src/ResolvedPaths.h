@@ -1,7 +1,7 @@
 #pragma once
 // Asset names already found on the search path, so that a cache hit costs no file-system
 // call. Only names that were found are remembered, and all are forgotten as soon as the
-// search path changes. An asset deleted while the game runs keeps its old path: opening
+// search path or the asset source changes. An asset deleted while the game runs keeps its old path: opening
 // it then fails as it would have anyway.
 #include <string>
 #include <utility>
@@ -18,9 +18,11 @@ public:
     // The reference is good until the next call.
     const std::string& resolve(const std::string& name) {
         FileUtils* files = FileUtils::getInstance();
-        if (files->getSearchPaths() != searchPaths_) {
+        const AssetSource* source = files->getAssetSource().get();
+        if (files->getSearchPaths() != searchPaths_ || source != source_) {
             paths_.clear();
             searchPaths_ = files->getSearchPaths();
+            source_ = source;
         }
         auto it = paths_.find(name);
         if (it != paths_.end()) return it->second;
@@ -34,6 +36,7 @@ public:
 private:
     std::unordered_map<std::string, std::string> paths_;
     std::vector<std::string> searchPaths_;
+    const AssetSource* source_ = nullptr;   // compared only, never used
     std::string lastLookup_;   // a lookup that found nothing
 };
 

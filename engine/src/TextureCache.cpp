@@ -1,15 +1,15 @@
 #include "engine/TextureCache.h"
 
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
 
-#include "ImageCodec.h"
 #include "ResolvedPaths.h"
+#include "engine/AssetSource.h"
 #include "engine/FileUtils.h"
+#include "engine/ImageDecoder.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/Texture2D.h"
@@ -18,17 +18,31 @@ namespace engine {
 
 namespace {
 
-// Plain read by full path: the worker must not touch FileUtils' search path, which the
-// main thread may change meanwhile.
-bool readWholeFile(const std::string& path, std::string& out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buffer[64 * 1024];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+std::shared_ptr<const ImageDecoder>& installedDecoder() {
+    // Never destroyed: a cache may still decode while static objects go away.
+    static auto* decoder = new std::shared_ptr<const ImageDecoder>();
+    return *decoder;
+}
+
+// A browser build without threads cannot start a worker: there the main thread decodes.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kWorkerByDefault = false;
+#else
+constexpr bool kWorkerByDefault = true;
+#endif
+
+enum class Loaded { OK, UNREADABLE, UNDECODABLE };
+
+// Reads and decodes one image; `why` gives the decoder's reason when it refuses.
+Loaded loadImage(const AssetSource& source, const ImageDecoder* decoder, const std::string& fullPath, Image& image,
+                 std::string& why) {
+    std::string bytes;
+    if (!source.read(fullPath, bytes)) return Loaded::UNREADABLE;
+    if (!decoder) {
+        why = "no image decoder is installed (the platform installs one)";
+        return Loaded::UNDECODABLE;
+    }
+    return decoder->decode(bytes, image, why) ? Loaded::OK : Loaded::UNDECODABLE;
 }
 
 }  // namespace
@@ -37,6 +51,10 @@ struct TextureCache::Impl {
     struct Job {
         std::string name;       // as asked for, for the log
         std::string fullPath;   // "" when not found
+        // Taken on the main thread when asked for: the worker never reads FileUtils or
+        // the installed decoder, which the main thread may change meanwhile.
+        std::shared_ptr<const AssetSource> source;
+        std::shared_ptr<const ImageDecoder> decoder;
         std::function<void(Texture2D*)> callback;
         RefPtr<Texture2D> ready;  // already cached when asked for
         Image image;
@@ -58,14 +76,33 @@ struct TextureCache::Impl {
     std::deque<std::shared_ptr<Job>> toDecode;   // worker's queue
     std::thread worker;
     bool stopping = false;
+    bool useWorker = kWorkerByDefault;
 
     void startWorker() {
         if (worker.joinable()) return;
-        initImageCodec();
         worker = std::thread([this] { workerLoop(); });
     }
 
+    // Fills the job's result. Its source, decoder and path are not changed once queued.
+    static void decode(const Job& job, Image& image, std::string& why, bool& ok) {
+        Loaded loaded = loadImage(*job.source, job.decoder.get(), job.fullPath, image, why);
+        if (loaded == Loaded::UNREADABLE) why = "cannot be read";
+        ok = loaded == Loaded::OK;
+    }
+
+    // Without a worker the main thread decodes, oldest request first (all, or one).
+    void decodeHere(bool all) {
+        while (!toDecode.empty()) {
+            std::shared_ptr<Job> job = toDecode.front();
+            toDecode.pop_front();
+            decode(*job, job->image, job->why, job->decoded);
+            job->done = true;
+            if (!all) break;
+        }
+    }
+
     void workerLoop() {
+        std::vector<std::shared_ptr<const ImageDecoder>> used;
         for (;;) {
             std::shared_ptr<Job> job;
             {
@@ -75,14 +112,11 @@ struct TextureCache::Impl {
                 job = toDecode.front();
                 toDecode.pop_front();
             }
-            std::string bytes;
+            if (job->decoder && (used.empty() || used.back() != job->decoder)) used.push_back(job->decoder);
             Image image;
             std::string why;
             bool ok = false;
-            if (!readWholeFile(job->fullPath, bytes))
-                why = "cannot be read";
-            else
-                ok = decodeImage(bytes, image, why);
+            decode(*job, image, why, ok);
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 job->image = std::move(image);
@@ -92,7 +126,7 @@ struct TextureCache::Impl {
             }
             workFinished.notify_all();
         }
-        releaseImageCodecThreadState();
+        for (const auto& decoder : used) decoder->releaseThreadState();
     }
 
     Texture2D* insert(const std::string& fullPath, Image image) {
@@ -131,15 +165,17 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     }
     auto it = impl_->textures.find(full);
     if (it != impl_->textures.end()) return it->second;
-    std::string bytes, why;
+    std::string why;
     Image image;
-    if (!readWholeFile(full, bytes)) {
-        log("TextureCache: image \"%s\" cannot be read", full.c_str());
-        return nullptr;
-    }
-    if (!decodeImage(bytes, image, why)) {
-        log("TextureCache: image \"%s\" cannot be decoded: %s", full.c_str(), why.c_str());
-        return nullptr;
+    switch (loadImage(*FileUtils::getInstance()->getAssetSource(), installedDecoder().get(), full, image, why)) {
+        case Loaded::UNREADABLE:
+            log("TextureCache: image \"%s\" cannot be read", full.c_str());
+            return nullptr;
+        case Loaded::UNDECODABLE:
+            log("TextureCache: image \"%s\" cannot be decoded: %s", full.c_str(), why.c_str());
+            return nullptr;
+        case Loaded::OK:
+            break;
     }
     return impl_->insert(full, std::move(image));
 }
@@ -157,14 +193,18 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
         job->ready = cached;
         job->done = true;
     } else {
+        job->source = FileUtils::getInstance()->getAssetSource();
+        job->decoder = installedDecoder();
         needsDecode = true;
     }
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->requests.push_back(job);
     if (needsDecode) {
-        impl_->startWorker();
         impl_->toDecode.push_back(job);
-        impl_->workAvailable.notify_one();
+        if (impl_->useWorker) {
+            impl_->startWorker();
+            impl_->workAvailable.notify_one();
+        }
     }
 }
 
@@ -173,6 +213,7 @@ void TextureCache::processAsyncCompletions(bool waitForAll) {
     {
         std::unique_lock<std::mutex> lock(impl_->mutex);
         size_t count = impl_->requests.size();
+        if (!impl_->useWorker) impl_->decodeHere(waitForAll);
         if (waitForAll && count > 0) {
             // Only the loads asked for so far: one that a call-back asks for completes
             // in the next tick, the same way in every run.
@@ -200,6 +241,21 @@ void TextureCache::processAsyncCompletions(bool waitForAll) {
                 job->why.empty() ? "unknown error" : job->why.c_str());
         }
         if (job->callback) job->callback(texture);
+    }
+}
+
+void TextureCache::setImageDecoder(std::shared_ptr<const ImageDecoder> decoder) {
+    installedDecoder() = std::move(decoder);
+}
+
+const std::shared_ptr<const ImageDecoder>& TextureCache::getImageDecoder() { return installedDecoder(); }
+
+void TextureCache::setBackgroundDecoding(bool onWorker) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->useWorker = onWorker;
+    if (onWorker && !impl_->toDecode.empty()) {
+        impl_->startWorker();
+        impl_->workAvailable.notify_one();
     }
 }
 

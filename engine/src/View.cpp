@@ -3,11 +3,26 @@
 #include <algorithm>
 
 #include "engine/Log.h"
-#include "engine/SdlPlatform.h"
 
 namespace engine {
 
-View* View::create(const std::string& title) { return createWithFrameSize(title, SdlPlatform::defaultFrameSize()); }
+namespace {
+// The headless frame, until a platform knows the screen (pixels).
+Size defaultFrame(720.f, 1280.f);
+}  // namespace
+
+View* View::create(const std::string& title) { return createWithFrameSize(title, defaultFrame); }
+
+void View::setDefaultFrameSize(const Size& framePixels) {
+    if (framePixels.width <= 0.f || framePixels.height <= 0.f) {
+        log("View::setDefaultFrameSize: %g x %g pixels is not a frame size (kept %g x %g)", framePixels.width,
+            framePixels.height, defaultFrame.width, defaultFrame.height);
+        return;
+    }
+    defaultFrame = framePixels;
+}
+
+const Size& View::getDefaultFrameSize() { return defaultFrame; }
 
 View* View::createWithFrameSize(const std::string& title, const Size& framePixels) {
     auto* v = new View();

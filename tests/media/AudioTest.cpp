@@ -1,7 +1,7 @@
 // Audio: the real mixer on SDL's silent driver, and the silent device, both give ids
 // for sounds that exist and 0 with one log line for those that do not.
 #include "HeadlessPlatform.h"
-#include "../../engine/backend/SdlMixerAudioDevice.h"
+#include "engine/SdlMixerAudioDevice.h"
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
 

@@ -55,7 +55,8 @@ private:
     unsigned nextId_ = 1;
 };
 
-// The output side: the SDL_mixer device, or a silent one.
+// The output side: the backend's mixer, or a silent one. Sounds are named by the full
+// paths FileUtils gives; a device reads their bytes through FileUtils' asset source.
 class AudioDevice {
 public:
     virtual ~AudioDevice() = default;

@@ -4,19 +4,12 @@
 // draw never upload. Render-target textures have no pixels of their own.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "engine/Geometry.h"
+#include "engine/Image.h"
 #include "engine/Ref.h"
 
 namespace engine {
-
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom
-    bool valid() const { return width > 0 && height > 0 && rgba.size() == size_t(width) * height * 4; }
-};
 
 class Texture2D : public Ref {
 public:
@@ -32,7 +25,7 @@ public:
     const std::string& getPath() const { return path_; }
     void setPath(const std::string& p) { path_ = p; }
 
-    // The backend's handle (for example an SDL_Texture*); owned by the renderer that made it.
+    // The backend's handle (its own texture object); owned by the renderer that made it.
     void* getBackendHandle() const { return handle_; }
     void setBackendHandle(void* handle, void (*destroy)(void*)) { handle_ = handle; destroy_ = destroy; }
     // The image may be dropped once uploaded, to save memory.

@@ -1,6 +1,7 @@
 #pragma once
-// Textures by resolved path. Loads through the asset search path (FileUtils) and the
-// image decoder. The asynchronous load decodes on a worker thread; its call-back runs
+// Textures by resolved path. Loads through the asset search path and source (FileUtils)
+// and the installed image decoder. The asynchronous load decodes on a worker thread (or,
+// without one, on the main thread when completions are processed); its call-back runs
 // on the main thread, during Director::tick, in the order the loads were asked for.
 #include <functional>
 #include <memory>
@@ -8,6 +9,7 @@
 
 namespace engine {
 
+class ImageDecoder;
 class Texture2D;
 
 class TextureCache {
@@ -29,6 +31,17 @@ public:
     // virtual time are the same every time.
     void processAsyncCompletions(bool waitForAll);
     size_t pendingAsyncLoads() const;
+
+    // The decoder every cache uses; the backend installs its own before the game starts.
+    // Without one every image fails to load, with one log line each. Loads already
+    // asked for keep the decoder they were asked with.
+    static void setImageDecoder(std::shared_ptr<const ImageDecoder> decoder);
+    static const std::shared_ptr<const ImageDecoder>& getImageDecoder();
+    // Whether asynchronous loads decode on a worker thread (the default where threads
+    // exist). Off, the main thread decodes them in processAsyncCompletions: all of them
+    // when it waits for all, otherwise the oldest one per call. Completion order is the
+    // request order either way.
+    void setBackgroundDecoding(bool onWorker);
 
     TextureCache();
     ~TextureCache();

@@ -19,9 +19,12 @@ enum class ResolutionPolicy : int {
 class View : public Ref {
 public:
     // A view of the given frame size in pixels. The platform layer makes the real window
-    // for it; `create(title)` asks the platform for its default frame size.
+    // for it; `create(title)` takes the default frame size, which the platform sets to
+    // what fits its screen (720 x 1280 until then).
     static View* create(const std::string& title);
     static View* createWithFrameSize(const std::string& title, const Size& framePixels);
+    static void setDefaultFrameSize(const Size& framePixels);
+    static const Size& getDefaultFrameSize();
 
     const std::string& getTitle() const { return title_; }
     void setFrameSize(const Size& framePixels);

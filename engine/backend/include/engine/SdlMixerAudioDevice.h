@@ -1,7 +1,9 @@
 #pragma once
-// Sound through SDL_mixer: one music stream and 32 effect channels. Decoded data is
-// cached by path, so preloading makes the first play instant.
+// Sound through SDL_mixer: one music stream and 32 effect channels. The bytes come from
+// FileUtils' asset source and are decoded from memory; decoded data is cached by path,
+// so preloading makes the first play instant.
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/AudioEngine.h"
@@ -31,7 +33,12 @@ private:
     SdlMixerAudioDevice() = default;
     Mix_Music* music(const std::string& path);
     Mix_Chunk* chunk(const std::string& path);
-    std::map<std::string, Mix_Music*> music_;
+    // SDL_mixer streams music from its bytes while it plays: they live as long as it.
+    struct Music {
+        Mix_Music* music;
+        std::unique_ptr<std::string> bytes;
+    };
+    std::map<std::string, Music> music_;
     std::map<std::string, Mix_Chunk*> chunks_;
     std::string current_;
 };

@@ -1,4 +1,4 @@
-#include "ImageCodec.h"
+#include "engine/SdlImageCodec.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -73,7 +73,7 @@ void initImageCodec() {
     std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
 }
 
-bool decodeImage(const std::string& bytes, Image& out, std::string& why) {
+bool SdlImageDecoder::decode(const std::string& bytes, Image& out, std::string& why) const {
     out = Image();
     if (bytes.empty()) {
         why = "empty file";
@@ -131,7 +131,7 @@ bool decodeImage(const std::string& bytes, Image& out, std::string& why) {
     return true;
 }
 
-void releaseImageCodecThreadState() { SDL_TLSCleanup(); }
+void SdlImageDecoder::releaseThreadState() const { SDL_TLSCleanup(); }
 
 bool encodePng(const Image& image, const std::string& path, std::string& why) {
     if (!image.valid()) {
