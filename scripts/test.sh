@@ -11,6 +11,11 @@ bash "$root/scripts/build.sh" "$root/build"
 echo "== tests (Release)"
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
 
+echo "== engine core alone, with no SDL on its include path (build and tests)"
+cmake -S "$root/engine/core-check" -B "$root/build-core" >/dev/null
+cmake --build "$root/build-core" -j"$jobs"
+"$root/build-core/engine_core_tests" --gtest_brief=1
+
 echo "== build (AddressSanitizer + UBSan)"
 bash "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DGAME_SANITIZE=ON -DGAME_BUILD_BENCH=OFF
 echo "== tests (AddressSanitizer + UBSan)"

@@ -1,8 +1,9 @@
 #pragma once
 // Asset names already found on the search path, so that a cache hit costs no file-system
 // call. Only names that were found are remembered, and all are forgotten as soon as the
-// search path or the asset source changes. An asset deleted while the game runs keeps its old path: opening
-// it then fails as it would have anyway.
+// search path or the asset source changes. An asset deleted while the game runs keeps
+// its old path: opening it then fails as it would have anyway.
+#include <memory>
 #include <string>
 #include <utility>
 #include <unordered_map>
@@ -18,11 +19,10 @@ public:
     // The reference is good until the next call.
     const std::string& resolve(const std::string& name) {
         FileUtils* files = FileUtils::getInstance();
-        const AssetSource* source = files->getAssetSource().get();
-        if (files->getSearchPaths() != searchPaths_ || source != source_) {
+        if (files->getSearchPaths() != searchPaths_ || files->getAssetSource() != source_) {
             paths_.clear();
             searchPaths_ = files->getSearchPaths();
-            source_ = source;
+            source_ = files->getAssetSource();
         }
         auto it = paths_.find(name);
         if (it != paths_.end()) return it->second;
@@ -36,7 +36,8 @@ public:
 private:
     std::unordered_map<std::string, std::string> paths_;
     std::vector<std::string> searchPaths_;
-    const AssetSource* source_ = nullptr;   // compared only, never used
+    // Held, not only compared: a new source made at a freed one's address is still new.
+    std::shared_ptr<const AssetSource> source_;
     std::string lastLookup_;   // a lookup that found nothing
 };
 

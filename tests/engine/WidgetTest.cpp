@@ -1,12 +1,7 @@
 // Buttons, panels and the list view: what they report for each touch, how they look,
 // and a drag on a list item turning into a scroll.
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-
 #include "EngineFixture.h"
-#include "engine/SdlPlatform.h"
+#include "support/MemoryAssets.h"
 #include "engine/Texture2D.h"
 
 using namespace engine;
@@ -16,26 +11,12 @@ using Type = Widget::TouchEventType;
 
 namespace {
 
-// Plain test pictures, written once per run into a scratch folder on the search path.
-std::string imageFolder() {
-    static std::string folder = [] {
-        std::string dir = (std::filesystem::temp_directory_path() / ("engine-widget-" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(dir);
-        auto write = [&](const char* name, int w, int h) {
-            Image img;
-            img.width = w;
-            img.height = h;
-            img.rgba.assign(size_t(w) * h * 4, 200);
-            SdlPlatform::writePng(img, dir + "/" + name);
-        };
-        write("normal.png", 100, 50);
-        write("pressed.png", 100, 50);
-        write("disabled.png", 100, 50);
-        write("item.png", 300, 100);
-        write("panel.png", 60, 40);
-        return dir;
-    }();
-    return folder;
+// Plain test pictures, held in memory.
+std::map<std::string, std::string> widgetImages() {
+    using enginetest::picture;
+    return {{"normal.png", picture(100, 50)}, {"pressed.png", picture(100, 50)},
+            {"disabled.png", picture(100, 50)}, {"item.png", picture(300, 100)},
+            {"panel.png", picture(60, 40)}};
 }
 
 const char* typeName(Type t) {
@@ -54,7 +35,6 @@ class WidgetTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        FileUtils::getInstance()->addSearchPath(imageFolder(), true);
         scene = runScene();
     }
     void touch(Phase phase, float x, float y, int id = 0) {
@@ -81,6 +61,7 @@ protected:
         return shown;
     }
 
+    enginetest::ScopedAssets assets{widgetImages()};
     Scene* scene = nullptr;
     std::vector<std::string> events;
 };

@@ -4,6 +4,7 @@
 #include "engine/SdlMixerAudioDevice.h"
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
+#include "support/MemoryAssets.h"
 
 using engine::AudioEngine;
 using mediatest::LogCapture;
@@ -82,6 +83,29 @@ TEST_P(AudioTest, MoreSoundsThanChannelsStillPlayTheNewest) {
     EXPECT_EQ(log.count("AudioEngine"), 0u);
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end());
+    audio->stopAllEffects();
+}
+
+// Sounds come through the asset source like every other asset: these exist only in memory.
+TEST_P(AudioTest, SoundsAreReadThroughTheAssetSource) {
+    const std::string track = mediatest::readFile(std::string(GAME_RESOURCES_DIR) + "/music/bg_music.mp3");
+    const std::string effect = mediatest::readFile(std::string(GAME_RESOURCES_DIR) + "/music/click.mp3");
+    ASSERT_FALSE(track.empty());
+    ASSERT_FALSE(effect.empty());
+    enginetest::ScopedAssets assets({{"sounds/track.mp3", track}, {"sounds/tap.mp3", effect},
+                                     {"sounds/noise.mp3", "not a sound at all"}});
+    AudioEngine* audio = AudioEngine::getInstance();
+    audio->playBackgroundMusic("sounds/track.mp3", true);
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    EXPECT_GT(audio->playEffect("sounds/tap.mp3"), 0u);
+    EXPECT_TRUE(assets.source->asked("mem/sounds/track.mp3"));
+    EXPECT_TRUE(assets.source->asked("mem/sounds/tap.mp3"));
+    if (!GetParam()) {
+        LogCapture log;
+        EXPECT_EQ(audio->playEffect("sounds/noise.mp3"), 0u) << "the mixer cannot decode it";
+        EXPECT_EQ(log.count("cannot decode effect"), 1u);
+    }
+    audio->stopBackgroundMusic(true);
     audio->stopAllEffects();
 }
 
