@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "../../engine/backend/ImageCodec.h"
 #include "MediaTestSupport.h"
+#include "engine/SdlImageCodec.h"
 
 namespace {
 
@@ -15,12 +15,12 @@ const char* const kFreeStanding[] = {
 };
 
 TEST(PictureEdges, FreeStandingPicturesAreNotCutByTheirBounds) {
-    engine::initImageCodec();
+    const engine::SdlImageDecoder decoder;
     for (const char* rel : kFreeStanding) {
         SCOPED_TRACE(rel);
         engine::Image img;
         std::string why;
-        ASSERT_TRUE(engine::decodeImage(mediatest::readFile(std::string(GAME_RESOURCES_DIR) + "/" + rel), img, why))
+        ASSERT_TRUE(decoder.decode(mediatest::readFile(std::string(GAME_RESOURCES_DIR) + "/" + rel), img, why))
             << why;
         int worst = 0;
         for (int x = 0; x < img.width; ++x)

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "HeadlessPlatform.h"
-#include "../../engine/backend/SdlMixerAudioDevice.h"
+#include "engine/SdlMixerAudioDevice.h"
 #include "engine/FileUtils.h"
 
 namespace {
