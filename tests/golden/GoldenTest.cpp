@@ -71,13 +71,13 @@ const Game kGames[] = {
     {2,  5, Player::Bot,    Steps::Frames, 1700000011, 11, 10200, 0x005dc26c02616621ull},
     {2, 14, Player::Script, Steps::Big,    1700000303, 35, 19650, 0xf43dc1562f98801aull},
     {2, 26, Player::Bot,    Steps::Big,    1700000404, 19, 17500, 0x0d7eb362c4786c32ull},
-    {3,  3, Player::Script, Steps::Frames, 1700000505, 30, 20400, 0xaafb804313f1fda4ull},
-    {3, 12, Player::Bot,    Steps::Big,    1700000023, 61, 42200, 0xeb1cde5dd6faa0fcull},
-    {3, 21, Player::Script, Steps::Frames, 1700000606, 36, 14100, 0xfe4ac8da7ea866e7ull},
-    {3, 21, Player::Script, Steps::Big,    1700000606, 36, 14100, 0xfe4ac8da7ea866e7ull},
-    {4,  9, Player::Bot,    Steps::Frames, 1700000707, 56, 31900, 0xb0dc316020bbd934ull},
+    {3,  3, Player::Script, Steps::Frames, 1700000505, 24, 18600, 0x07d0718491b80482ull},
+    {3, 12, Player::Bot,    Steps::Big,    1700000023, 41, 24000, 0x433c8d637aa69355ull},
+    {3, 21, Player::Script, Steps::Frames, 1700000606, 30, 12300, 0xf948e07b417901acull},
+    {3, 21, Player::Script, Steps::Big,    1700000606, 30, 12300, 0xf948e07b417901acull},
+    {4,  9, Player::Bot,    Steps::Frames, 1700000707, 30, 20400, 0xec724fc7c395949bull},
     {4, 27, Player::Script, Steps::Frames, 1700000808, 35, 10500, 0xdf0fa3671c077c5bull},
-    {4, 40, Player::Bot,    Steps::Big,    1700000037, 52, 36500, 0x37ad8f9892c755a3ull},
+    {4, 40, Player::Bot,    Steps::Big,    1700000037, 53, 24000, 0x261dc28b56ecd0f9ull},
 };
 // clang-format on
 

@@ -253,6 +253,30 @@ TEST(LevelSetCheck, ReportsTwoLevelsThatAreTheSame) {
                                      "config/stage3_7.txt: the same board and goals as config/stage2_5.txt"});
 }
 
+TEST(LevelSetCheck, ReportsNearlyTheSameBoardWithTheSameKindsOfGoal) {
+    if (!levellabBuilt()) GTEST_SKIP() << "build the levellab target to run the check";
+    // Two top corners cut: four cells differ from the fixture's board.
+    std::vector<std::string> cut = kBoard;
+    cut[0] = "01111110";
+    cut[1] = "01111110";
+    const std::string otherCounts =
+        "{\"type\": 1, \"data\": [{\"candy_type\": 5, \"collects\": 30}]},"
+        "{\"type\": 2, \"data\": [{\"map_type\": 2, \"collects\": 8}, {\"map_type\": 5, \"collects\": 1}]}";
+    LevelFolder folder;
+    folder.write("stage1_1.txt", levelText(kRows, "20", kGoals));
+    folder.write("stage1_2.txt", levelText(rows(cut), "25", otherCounts));   // same kinds: a repeat
+    folder.write("stage1_3.txt", levelText(rows(cut), "25", kOneCandyGoal +
+                                           ", {\"type\": 2, \"data\": [{\"map_type\": 2, \"collects\": 8}]}"));
+    ToolRun run = runLevellab({"check", "--config", folder.path});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.out.find("config/stage1_2.txt: nearly the same board as config/stage1_1.txt (4 of 72 cells "
+                           "differ) with the same kinds of goal"),
+              std::string::npos)
+        << run.out;
+    // no donut goal: another kind of level on the same board
+    EXPECT_EQ(run.out.find("config/stage1_3.txt: nearly"), std::string::npos) << run.out;
+}
+
 TEST(LevelSetCheck, ReportsMissingAndStrayFiles) {
     if (!levellabBuilt()) GTEST_SKIP() << "build the levellab target to run the check";
     LevelFolder folder;

@@ -161,7 +161,20 @@ TEST_F(AutomationAbuse, RandomTouchStormsAndBoardCommandsDuringCascadesKeepTheBo
         ASSERT_TRUE(isReply(execute(line.str()))) << line.str();
         if (i % 3 == 0) game.frame();
     }
-    if (!PlayGameLayer::current()->getIsGameOver()) expectSoundBoard();
+    // A storm may end on the pause overlay (a tap landed on the pause button), which
+    // holds the board still: close it, as a player would, before the board must settle.
+    for (int i = 0; i < 3 && execute("scene").find("PauseScene") != std::string::npos; ++i) {
+        engine::Node* resume = nullptr;
+        if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene())
+            for (engine::Node* layer : scene->getChildren())
+                if (!resume) resume = layer->getChildByName("resume");
+        ASSERT_NE(resume, nullptr);
+        const engine::Vec2 at = engine::Director::getInstance()->getView()->designToFrame(resume->convertToWorldSpace(
+            engine::Vec2(resume->getContentSize().width / 2, resume->getContentSize().height / 2)));
+        game.tapAt(at.x, at.y);
+    }
+    // (the last moves may run out once the board plays on, and the result page replaces it)
+    if (PlayGameLayer::current() && !PlayGameLayer::current()->getIsGameOver()) expectSoundBoard();
 }
 
 TEST_F(AutomationAbuse, CommandsWhileAFadeRunsAndOnThePauseOverlay) {

@@ -23,6 +23,9 @@ constexpr int kColumns = kBoardColumns;
 constexpr int kMaxIcons = 4;          // the goal panel has four places; a fifth covers the third
 constexpr int kRandomBoards = 200;    // random fillings tried per shape
 constexpr double kMaxDeadShare = 0.25;  // above this, most turns would end in a reshuffle
+// Two boards that differ in this many cells or fewer (one in twelve) look and play the
+// same to a player; with the same kinds of goal, one of the two levels is a repeat.
+constexpr int kMaxNearCells = 6;
 
 bool isCandyCell(int code) { return code >= 1 && code <= 4; }
 bool isDonut(int code) { return code == 5; }
@@ -380,9 +383,38 @@ std::vector<std::string> checkLevelText(const std::string& name, const std::stri
     return out;
 }
 
+// The kinds of goal a level asks for (colours, cakes, layers, donuts, keys), whatever
+// the counts: two levels with the same kinds on nearly the same board play alike.
+std::set<std::string> goalKinds(const Json::Value& targets) {
+    std::set<std::string> kinds;
+    for (const Json::Value& goal : targets) {
+        const int type = goal["type"].asInt();
+        if (type == 3) kinds.insert("keys");
+        for (const Json::Value& item : goal["data"]) {
+            if (type == 1) kinds.insert(item["candy_type"].asInt() >= 9 ? "cakes" : "candies");
+            if (type == 2) kinds.insert(item["map_type"].asInt() == 5 ? "donuts" : "layers");
+        }
+    }
+    return kinds;
+}
+
+struct SeenLevel {
+    std::string name;
+    Json::Value tileMap;
+    std::set<std::string> kinds;
+};
+
+int cellsThatDiffer(const Json::Value& a, const Json::Value& b) {
+    int differ = 0;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) differ += a[r][c].asInt() != b[r][c].asInt();
+    return differ;
+}
+
 std::vector<std::string> checkLevelSet(const std::string& configDir) {
     std::vector<std::string> out;
     std::map<std::string, std::string> seen;   // board and goals -> the first level with them
+    std::vector<SeenLevel> earlier;
     std::set<std::string> expected;
     for (int world = 1; getWorldStageCount(world) > 0; ++world) {
         for (int level = 1; level <= getWorldStageCount(world); ++level) {
@@ -404,8 +436,19 @@ std::vector<std::string> checkLevelSet(const std::string& configDir) {
             writer["indentation"] = "";
             std::string key = Json::writeString(writer, root["tileMap"]) + Json::writeString(writer, root["target"]);
             auto inserted = seen.emplace(key, name);
-            if (!inserted.second)
+            SeenLevel here{name, root["tileMap"], goalKinds(root["target"])};
+            if (!inserted.second) {
                 out.push_back(name + ": the same board and goals as " + inserted.first->second);
+            } else {
+                for (const SeenLevel& other : earlier) {
+                    if (other.kinds != here.kinds) continue;
+                    const int differ = cellsThatDiffer(other.tileMap, here.tileMap);
+                    if (differ <= kMaxNearCells)
+                        out.push_back(name + ": nearly the same board as " + other.name + " (" +
+                                      std::to_string(differ) + " of 72 cells differ) with the same kinds of goal");
+                }
+            }
+            earlier.push_back(std::move(here));
         }
     }
     if (DIR* dir = opendir(configDir.c_str())) {
