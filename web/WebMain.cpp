@@ -1,0 +1,252 @@
+// The game in a browser page. The page (web/shell) mounts the stored-settings folder from
+// IndexedDB before main() runs and passes the page's address options as arguments:
+//   --automation        virtual time: frames advance only through window.game.command()
+//   --time SECONDS      fix the clock that seeds the random generator
+//   --window WxH        the frame size in pixels (default: the canvas at device pixels)
+// Without --automation the browser calls one frame per display refresh and the game plays in
+// real time, on the same fixed 1/30 s steps as the desktop window.
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Automation.h"
+#include "BoardCommands.h"
+#include "GameStartup.h"
+#include "HostBridge.h"
+#include "LaunchOptions.h"
+#include "WebStorage.h"
+#include "engine/Application.h"
+#include "engine/Clock.h"
+#include "engine/Director.h"
+#include "engine/SdlPlatform.h"
+#include "engine/View.h"
+
+namespace {
+
+const char* const kDataFolder = "/data";
+const char* const kResources = "/Resources";
+// The real-time step limits, as on the desktop: a tab that was hidden for a while does
+// not come back to a spiral of catching up.
+constexpr int kMaxStepsPerFrame = 4;
+constexpr double kMaxBacklogSeconds = 0.25;
+
+struct WebOptions {
+    bool automation = false;
+    bool clockFixed = false;
+    long long clockSeconds = 0;
+    int windowWidth = 0, windowHeight = 0;
+};
+
+WebOptions options;
+double lastFrameMs = 0;
+double backlog = 0;
+bool fixedFrame = false;     // ?window= asked for one frame size: the page's size does not change it
+int frameWidth = 1, frameHeight = 1;
+
+// The page's address options, checked like the desktop ones; a bad one is logged and ignored,
+// so a mistyped address still opens the game.
+void parseArguments(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value = i + 1 < argc ? argv[i + 1] : "";
+        if (arg == "--automation") {
+            options.automation = true;
+        } else if (arg == "--time" && i + 1 < argc) {
+            ++i;
+            char* end = nullptr;
+            long long seconds = std::strtoll(value.c_str(), &end, 10);
+            if (!value.empty() && *end == '\0' && seconds >= 0 && value.find_first_not_of("0123456789") == std::string::npos) {
+                options.clockFixed = true;
+                options.clockSeconds = seconds;
+            } else {
+                std::fprintf(stderr, "game: time=%s is not a whole number of seconds; ignored\n", value.c_str());
+            }
+        } else if (arg == "--window" && i + 1 < argc) {
+            ++i;
+            int w = 0, h = 0;
+            char tail = 0;
+            if (std::sscanf(value.c_str(), "%dx%d%c", &w, &h, &tail) == 2 && w >= 1 && h >= 1 && w <= 16384 &&
+                h <= 16384) {
+                options.windowWidth = w;
+                options.windowHeight = h;
+            } else {
+                std::fprintf(stderr, "game: window=%s is not WxH (1 to 16384 each); ignored\n", value.c_str());
+            }
+        } else {
+            std::fprintf(stderr, "game: unknown page option %s; ignored\n", arg.c_str());
+        }
+    }
+}
+
+// The canvas's size in device pixels, as the page lays it out.
+void canvasPixels(int& w, int& h) {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+    double ratio = emscripten_get_device_pixel_ratio();
+    w = std::max(1, int(cssW * ratio + 0.5));
+    h = std::max(1, int(cssH * ratio + 0.5));
+}
+
+void setFrame(int w, int h) {
+    engine::Director* director = engine::Director::getInstance();
+    engine::View* view = director->getView();
+    if (!view) return;
+    engine::Size now = view->getFrameSize();
+    if (int(now.width) == w && int(now.height) == h) return;
+    view->setFrameSize(engine::Size(float(w), float(h)));
+    if (engine::Application* app = engine::Application::getInstance()) app->applicationScreenSizeChanged(w, h);
+}
+
+// SDL reports the mouse and the window's size in the page's CSS pixels; the game's frame is
+// in device pixels (or the ?window= size). Touches come as fractions of the canvas and need
+// nothing. SDL itself keeps the drawing buffer at the canvas's device-pixel size.
+// Installed before the window opens, so the size its opening reports is already converted.
+int SDLCALL toFramePixels(void*, SDL_Event* event) {
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        if (!fixedFrame) canvasPixels(frameWidth, frameHeight);
+        event->window.data1 = frameWidth;
+        event->window.data2 = frameHeight;
+        return 1;
+    }
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+    if (cssW <= 0 || cssH <= 0) return 1;
+    float kx = float(frameWidth) / float(cssW), ky = float(frameHeight) / float(cssH);
+    switch (event->type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            event->button.x = int(event->button.x * kx);
+            event->button.y = int(event->button.y * ky);
+            break;
+        case SDL_MOUSEMOTION:
+            event->motion.x = int(event->motion.x * kx);
+            event->motion.y = int(event->motion.y * ky);
+            break;
+        default: break;
+    }
+    return 1;
+}
+
+void realTimeFrame() {
+    engine::SdlPlatform* platform = engine::SdlPlatform::getInstance();
+    engine::Director* director = engine::Director::getInstance();
+    if (!platform->pumpEvents()) {
+        emscripten_cancel_main_loop();
+        return;
+    }
+    double now = emscripten_get_now();
+    double step = std::clamp(double(director->getAnimationInterval()), 1.0 / 240.0, 0.1);
+    if (lastFrameMs > 0) backlog = std::min(backlog + (now - lastFrameMs) / 1000.0, kMaxBacklogSeconds);
+    lastFrameMs = now;
+    int steps = 0;
+    while (backlog >= step && steps < kMaxStepsPerFrame) {
+        double tickStart = emscripten_get_now();
+        director->tick(float(step));
+        webRecordTick(emscripten_get_now() - tickStart);
+        backlog -= step;
+        ++steps;
+    }
+    if (steps == kMaxStepsPerFrame) backlog = std::min(backlog, step);
+    if (steps > 0 && director->isAnimating()) {
+        double drawStart = emscripten_get_now();
+        director->drawFrame();
+        webRecordDraw(emscripten_get_now() - drawStart, now);
+    }
+}
+
+std::string base64(const std::string& bytes) {
+    static const char table[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8 | (unsigned char)bytes[i + 2];
+        out += table[v >> 18 & 63];
+        out += table[v >> 12 & 63];
+        out += table[v >> 6 & 63];
+        out += table[v & 63];
+    }
+    if (i < bytes.size()) {
+        unsigned v = (unsigned char)bytes[i] << 16;
+        if (i + 1 < bytes.size()) v |= (unsigned char)bytes[i + 1] << 8;
+        out += table[v >> 18 & 63];
+        out += table[v >> 12 & 63];
+        out += i + 1 < bytes.size() ? table[v >> 6 & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+// In the page a picture has no file to go to: `shot` gives it back in the reply as a data
+// URL. A file name may still be given (and is ignored), so desktop scripts run unchanged.
+std::string commandShot(const std::vector<std::string>&) {
+    engine::SdlPlatform* platform = engine::SdlPlatform::getInstance();
+    if (platform == nullptr) return automation::error("shot: no renderer is running");
+    const std::string path = "/tmp/shot.png";
+    if (!platform->saveScreenshot(path)) return automation::error("shot: the picture could not be made");
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::remove(path.c_str());
+    return "{\"ok\":true,\"png\":\"data:image/png;base64," + base64(bytes.str()) + "\"}";
+}
+
+}  // namespace
+
+// One automation command from the page (window.game.command); the reply stays valid until
+// the next call. The picture on the canvas is brought up to date after every command.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_command(const char* line) {
+    static std::string reply;
+    reply = automation::execute(line ? line : "");
+    engine::Director::getInstance()->drawFrame();
+    return reply.c_str();
+}
+
+int main(int argc, char** argv) {
+    parseArguments(argc, argv);
+    webInstallStorage(kDataFolder);
+    setHostObserver([](const std::string& method, const HostParams& params) {
+        webHostMessage(hostMessageJson(method, params.empty() ? nullptr : &params));
+    });
+
+    int w = options.windowWidth, h = options.windowHeight;
+    fixedFrame = w > 0;
+    if (!fixedFrame) canvasPixels(w, h);
+    frameWidth = w;
+    frameHeight = h;
+    SDL_SetEventFilter(toFramePixels, nullptr);
+    engine::PlatformOptions platformOptions;
+    platformOptions.title = "Sugar Swap";
+    platformOptions.framePixels = engine::Size(float(w), float(h));
+    platformOptions.dataDir = std::string(kDataFolder) + "/";
+    platformOptions.builtInResources = kResources;
+    engine::SdlPlatform* platform = engine::SdlPlatform::create();
+    if (platform == nullptr || !platform->init(platformOptions)) {
+        webStartFailed("The game could not start: this browser gave it no drawing surface (WebGL).");
+        return 1;
+    }
+    // The platform took the window's size in CSS pixels for the frame.
+    setFrame(w, h);
+
+    if (options.clockFixed) engine::Clock::fix(options.clockSeconds);
+    // At virtual time a frame waits for the images it asked for, as in the desktop scripts.
+    engine::Director::getInstance()->setDeterministic(options.automation);
+    registerBoardCommands();
+    if (options.automation) automation::registerCommand("shot", commandShot);
+    gameStartupHook();
+    engine::Application::getInstance()->applicationDidFinishLaunching();
+    engine::Director::getInstance()->drawFrame();
+
+    webReady(options.automation);
+    // Automation: the page drives every frame; otherwise one frame per display refresh.
+    if (!options.automation) emscripten_set_main_loop(realTimeFrame, 0, 0);
+    return 0;
+}

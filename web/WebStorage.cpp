@@ -1,0 +1,51 @@
+#include "WebStorage.h"
+
+#include <emscripten.h>
+
+#include "engine/UserDefault.h"
+
+namespace {
+
+// clang-format off
+EM_JS(void, jsSyncStorage, (), {
+    if (Module.gamePage) Module.gamePage.syncStorage();
+});
+EM_JS(void, jsHostMessage, (const char* json), {
+    var line = UTF8ToString(json);
+    var hear = typeof window !== "undefined" && window.gameHostMessage;
+    if (typeof hear === "function") hear(line); else console.log(line);
+});
+EM_JS(void, jsStartFailed, (const char* message), {
+    if (Module.gamePage) Module.gamePage.fail(UTF8ToString(message));
+});
+EM_JS(void, jsReady, (int automation), {
+    if (Module.gamePage) Module.gamePage.ready(automation !== 0);
+});
+EM_JS(void, jsRecord, (int kind, double ms, double at), {
+    if (Module.gamePage) Module.gamePage.record(kind, ms, at);
+});
+// clang-format on
+
+// The store's folder flush is the moment a write is complete on disk; in the page the
+// disk is memory, and IndexedDB is brought up to date from it right then.
+class IndexedDbFileLayer : public engine::FileLayer {
+public:
+    int fsyncFolder(const std::string& folder) override {
+        int rc = engine::FileLayer::fsyncFolder(folder);
+        jsSyncStorage();
+        return rc;
+    }
+};
+
+}  // namespace
+
+void webInstallStorage(const std::string&) {
+    static IndexedDbFileLayer layer;
+    engine::UserDefault::setFileLayer(&layer);
+}
+
+void webHostMessage(const std::string& json) { jsHostMessage(json.c_str()); }
+void webStartFailed(const std::string& message) { jsStartFailed(message.c_str()); }
+void webReady(bool automation) { jsReady(automation ? 1 : 0); }
+void webRecordTick(double ms) { jsRecord(0, ms, 0); }
+void webRecordDraw(double ms, double frameStartMs) { jsRecord(1, ms, frameStartMs); }

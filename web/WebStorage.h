@@ -1,0 +1,19 @@
+#pragma once
+// What the browser page gives the game and hears from it: persistent stored settings,
+// host messages, start-up state and frame timings. The JavaScript halves live in
+// web/shell/game-page.js.
+#include <string>
+
+// Stored settings live in `folder`, which the page mounted from IndexedDB (and read back)
+// before the game started. Every completed write of the store is flushed to IndexedDB.
+void webInstallStorage(const std::string& folder);
+// Hands one host message (its JSON line) to the page's window.gameHostMessage.
+void webHostMessage(const std::string& json);
+// Shows a start-up failure on the page.
+void webStartFailed(const std::string& message);
+// The menu is up: hides the loading screen; with automation, sets window.game and gameReady.
+void webReady(bool automation);
+// Frame timings (milliseconds) for the page's measurements: one fixed step of the game,
+// and one drawn frame (with the time the browser called the frame).
+void webRecordTick(double ms);
+void webRecordDraw(double ms, double frameStartMs);
