@@ -1,5 +1,6 @@
 #include "engine/TextureCache.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -112,7 +113,8 @@ struct TextureCache::Impl {
                 job = toDecode.front();
                 toDecode.pop_front();
             }
-            if (job->decoder && (used.empty() || used.back() != job->decoder)) used.push_back(job->decoder);
+            if (job->decoder && std::find(used.begin(), used.end(), job->decoder) == used.end())
+                used.push_back(job->decoder);
             Image image;
             std::string why;
             bool ok = false;
