@@ -5,11 +5,11 @@
 #include <filesystem>
 
 #include "Automation.h"
+#include "GameGlobals.h"
 #include "GameScale.h"
-#include "LaunchOptions.h"
-#include "PlayGameLayer.h"
 #include "engine/AudioEngine.h"
 #include "engine/Clock.h"
+#include "engine/EngineGlobals.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -29,15 +29,8 @@ std::ostream& operator<<(std::ostream& os, const HostMessage& m) {
 }
 
 void resetGlobals() {
-    engine::Director::reset();
-    engine::AudioEngine::destroyInstance();
-    engine::UserDefault::destroyInstance();
-    engine::UserDefault::setFileLayer(nullptr);
-    engine::UserDefault::setFilePath("");
-    engine::Clock::unfix();
-    launchOptions() = LaunchOptions();
-    PlayGameLayer::setClearingPassObserver(nullptr);
     automation::setFrameObserver(nullptr);
+    resetGameGlobals();
 }
 
 template <class T>
@@ -49,6 +42,7 @@ void HeadlessSession::keep(std::vector<T>& records) {
 }
 
 HeadlessSession::HeadlessSession(const Options& options) : options_(options) {
+    resetGlobals();
     engine::setLogQuiet(true);
     engine::setLogSink([this](const std::string& line) {
         ++logCount;
@@ -60,7 +54,6 @@ HeadlessSession::HeadlessSession(const Options& options) : options_(options) {
         host.push_back({method, params});
         keep(host);
     });
-    resetGlobals();
     configure();
 }
 

@@ -8,10 +8,10 @@
 //   game.tick(0.5);  game.tapAt(400, 640);  game.pressBack();
 //
 // On construction, in this order:
-//   1. the hooks: log lines and host messages are recorded here (log lines kept off
+//   1. every global of the harness, the game and the engine back to its state at launch
+//      (resetGlobals below: the order is in resetGameGlobals and resetEngineGlobals);
+//   2. the hooks: log lines and host messages are recorded here (log lines kept off
 //      standard error), and every audio call once the audio engine is up;
-//   2. every global of the engine and the game back to its state at launch
-//      (Director, caches, stored settings, audio, clock, launch options, observers);
 //   3. the stored settings: a fresh temporary folder (removed again), a folder of the
 //      caller's, or files in memory (MemoryFileLayer);
 //   4. without `sdlPlatform`: the asset search path (extraResources, then the game's
@@ -21,8 +21,8 @@
 //   5. the design resolution the game picks for the frame, 1/30 s frames, deterministic
 //      frames (a frame waits for outstanding image loads), the clock fixed at
 //      clockSeconds (which seeds the shared random generator).
-// The destructor puts every global back again (2), shuts the platform down, drops the
-// hooks and removes the temporary folder.
+// The destructor puts every global back again (1), shuts the platform down, drops the
+// log hook and removes the temporary folder.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -120,7 +120,9 @@ private:
     engine::SdlPlatform* platform_ = nullptr;
 };
 
-// Puts every global of the engine and the game back to its state at launch, in order.
+// Puts every global back to its state at launch: the harness's own (the automation
+// interface's frame observer), then the game's and the engine's (resetGameGlobals). The
+// automation commands stay registered: registering is idempotent and they hold no state.
 void resetGlobals();
 
 }  // namespace harness

@@ -1,5 +1,5 @@
 #pragma once
-// Shared set-up of the engine suite: a fresh Director for every case, headless
+// Shared set-up of the engine suite: fresh engine globals for every case, headless
 // (no renderer unless a case sets one), with helpers to run virtual time.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/EngineGlobals.h"
 #include "RecordingRenderer.h"
 #include "engine/Renderer.h"
 
@@ -18,11 +19,11 @@ namespace enginetest {
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Director::reset();
+        engine::resetEngineGlobals();
         engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
     }
     void TearDown() override {
-        engine::Director::reset();
+        engine::resetEngineGlobals();
         engine::setLogSink(nullptr);
     }
 

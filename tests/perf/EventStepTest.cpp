@@ -11,6 +11,7 @@
 
 #include "Automation.h"
 #include "engine/Engine.h"
+#include "engine/EngineGlobals.h"
 
 using namespace engine;
 
@@ -51,7 +52,7 @@ FiniteTimeAction* noteBefore(Run& run, float delay, const std::string& what) {
 
 // Plays the scenario for kRunFrames frames, one tick per frame or one tick per event.
 Journal play(const Scenario& scenario, bool byEvents) {
-    Director::reset();
+    engine::resetEngineGlobals();
     Director* director = Director::getInstance();
     director->setDeterministic(true);
     Scene* scene = Scene::create();
@@ -72,7 +73,7 @@ Journal play(const Scenario& scenario, bool byEvents) {
         if (director->getRunningScene() != shown) run.journal.emplace_back("the running scene changed", frame);
         shown = director->getRunningScene();
     }
-    Director::reset();
+    engine::resetEngineGlobals();
     return run.journal;
 }
 
@@ -152,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, EventStepTest, ::testing::ValuesIn(kScenario
 
 // With nothing but interpolation ahead, one tick may cover the whole stretch.
 TEST(EventStep, CoversQuietStretchesInOneTick) {
-    Director::reset();
+    engine::resetEngineGlobals();
     Director* director = Director::getInstance();
     Scene* scene = Scene::create();
     director->runWithScene(scene);
@@ -161,7 +162,7 @@ TEST(EventStep, CoversQuietStretchesInOneTick) {
     n->runAction(Sequence::create(MoveBy::create(1.0f, Vec2(10, 0)), CallFunc::create([] {})));
     EXPECT_EQ(automation::stepToNextEvent(1000), 30);
     EXPECT_EQ(automation::stepToNextEvent(1000), 1000);   // nothing left: as far as allowed
-    Director::reset();
+    engine::resetEngineGlobals();
 }
 
 }  // namespace
