@@ -14,6 +14,7 @@ void resetEngineGlobals() {
     UserDefault::destroyInstance();
     UserDefault::setFileLayer(nullptr);
     UserDefault::setFilePath("");
+    FileUtils::getInstance()->setAssetSource(nullptr);
     FileUtils::getInstance()->setSearchPaths({});
     FileUtils::getInstance()->setWritablePath("");
     Clock::unfix();

@@ -1,5 +1,5 @@
 #pragma once
-// Shared set-up of the engine suite: fresh engine globals for every case, headless
+// Shared set-up of the engine suite: a fresh Director for every case, headless
 // (no renderer unless a case sets one), with helpers to run virtual time.
 #include <gtest/gtest.h>
 
@@ -18,8 +18,10 @@ namespace enginetest {
 
 class EngineTest : public ::testing::Test {
 protected:
+    // A fresh Director before each case (a fixture's members may have installed assets
+    // already); every engine global back as at launch after it.
     void SetUp() override {
-        engine::resetEngineGlobals();
+        engine::Director::reset();
         engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
     }
     void TearDown() override {

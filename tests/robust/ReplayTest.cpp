@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../fuzz/FuzzEntryPoints.h"
+#include "FuzzEntryPoints.h"
 
 namespace {
 

@@ -13,10 +13,11 @@ namespace engine {
 //      stays, since the platform owns it;
 //   3. the stored settings (UserDefault): the instance goes unsaved state and all, its
 //      file path and file layer back to none;
-//   4. FileUtils: no search path, no writable folder;
+//   4. FileUtils: assets read from the file system, no search path, no writable folder;
 //   5. the Clock runs free again.
-// Not touched: the log sink and quiet switch (the caller's hooks), the platform, the
-// Application object (one per process, made by the game's start-up hook).
+// Not touched: the log sink and quiet switch (the caller's hooks), the platform and what
+// it installed (View, renderer, image decoder, audio device), the Application object
+// (one per process, made by the game's start-up hook).
 void resetEngineGlobals();
 
 }  // namespace engine
