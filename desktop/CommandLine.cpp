@@ -2,6 +2,11 @@
 
 #include "Automation.h"
 #include "LevelData.h"
+#include "engine/Log.h"
+
+#ifndef GAME_VERSION
+#error "GAME_VERSION must give the build's version number"
+#endif
 
 namespace {
 
@@ -54,9 +59,15 @@ std::string usageText() {
            "  --runs N            how many games the bot plays (with --autoplay; default 1)\n"
            "  --bench-frames N    the bot plays --level W-L, every frame drawn; prints one JSON\n"
            "                      line of update and draw times and peak memory\n"
+           "  --log-level LEVEL   show log lines of LEVEL and above on standard error:\n"
+           "                      error, warning (the default), info or debug\n"
+           "  --verbose           the same as --log-level info\n"
+           "  --version           show the game's name and version\n"
            "  --help              show this text\n"
            "Commands and replies of the automation interface: docs/automation.md\n";
 }
+
+std::string versionText() { return std::string("Sugar Swap ") + GAME_VERSION + "\n"; }
 
 bool parseCommandLine(int argc, const char* const* argv, CommandLine& options, std::string& error) {
     bool runsGiven = false;
@@ -75,6 +86,18 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& options, s
             options.headless = true;
         } else if (name == "--help" || name == "-h") {
             options.help = true;
+        } else if (name == "--version") {
+            options.version = true;
+        } else if (name == "--verbose" || name == "-v") {
+            options.logLevel = "info";
+        } else if (name == "--log-level") {
+            if (!value(v)) return false;
+            engine::LogLevel level;
+            if (!engine::parseLogLevel(v, level)) {
+                error = "--log-level expects error, warning, info or debug, got '" + v + "'";
+                return false;
+            }
+            options.logLevel = v;
         } else if (name == "--stdin") {
             options.readStdin = true;
         } else if (name == "--window") {

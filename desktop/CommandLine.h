@@ -21,6 +21,8 @@ struct CommandLine {
     int runs = 1;                        // --runs N (with --autoplay)
     long long benchFrames = -1;          // --bench-frames N (with --level); -1: not asked for
     bool help = false;
+    bool version = false;                // --version
+    std::string logLevel;                // --log-level NAME, --verbose ("info"); "" = warnings and errors
 
     // Runs at virtual time (scripts, smoke runs, the bot) rather than in real time.
     bool virtualTime() const {
@@ -33,3 +35,5 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& options, s
 
 // The --help text.
 std::string usageText();
+// The --version line: the game's name and the build's one version number.
+std::string versionText();

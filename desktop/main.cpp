@@ -3,10 +3,12 @@
 // standard error.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "Automation.h"
 #include "BoardCommands.h"
@@ -16,14 +18,21 @@
 #include "GameStartup.h"
 #include "HostBridge.h"
 #include "LaunchOptions.h"
+#include "SaveFolder.h"
 #include "engine/Application.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
+#include "engine/Log.h"
 #include "engine/SdlPlatform.h"
 
 namespace {
 
 const float kFrameSeconds = 1.0f / 30.0f;
+const char* const kWindowTitle = "Sugar Swap";
+const char* const kWindowIcon = "desktop/icon.png";   // an asset
+#ifndef GAME_APP_ID
+#error "GAME_APP_ID must give the desktop entry's id"
+#endif
 const int kBadUsage = 2;
 const int kStartFailed = 1;
 
@@ -34,22 +43,50 @@ std::string executableFolder(const char* argv0) {
     return self.parent_path().string();
 }
 
-// The game's own assets: the source tree's Resources when this build can see it,
-// else a Resources folder shipped beside the executable.
+// The game's own assets, searched in this order: where an installed game keeps its data
+// (relative to the installed binary), a Resources folder beside the binary (an unpacked
+// copy), and the source tree this build came from (development).
 std::string builtInResources(const char* argv0) {
     std::error_code ec;
-#ifdef GAME_RESOURCES_DIR
-    if (std::filesystem::is_directory(GAME_RESOURCES_DIR, ec)) return GAME_RESOURCES_DIR;
+    const std::string folder = executableFolder(argv0);
+    std::vector<std::string> places;
+#ifdef GAME_INSTALLED_DATA
+    places.push_back(folder + "/" GAME_INSTALLED_DATA "/Resources");
 #endif
-    std::string beside = executableFolder(argv0) + "/Resources";
-    if (std::filesystem::is_directory(beside, ec)) return beside;
+    places.push_back(folder + "/Resources");
+#ifdef GAME_RESOURCES_DIR
+    places.push_back(GAME_RESOURCES_DIR);
+#endif
+    for (const std::string& place : places)
+        if (std::filesystem::is_directory(place, ec)) return std::filesystem::weakly_canonical(place, ec).string();
     return "";
 }
 
 int fail(int code, const std::string& message) {
-    std::fprintf(stderr, "game: %s\n", message.c_str());
-    if (code == kBadUsage) std::fprintf(stderr, "game: try 'game --help'\n");
+    if (code == kBadUsage) std::fprintf(stderr, "game: %s (see 'game --help')\n", message.c_str());
+    else std::fprintf(stderr, "game: %s\n", message.c_str());
     return code;
+}
+
+// A window needs a display. SDL would otherwise fall back to its invisible "offscreen"
+// driver and the player would wait for a window that never comes.
+bool displayReachable(std::string& why) {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && value[0] != '\0';
+    };
+    if (set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return true;
+    why = "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+          "--headless runs without one";
+    return false;
+}
+
+// The per-user folder named after the game, once the folder of earlier builds has been
+// moved there; the old folder itself when that move could not be made.
+std::string defaultDataFolder() {
+    SaveFolders folders = defaultSaveFolders();
+    if (folders.current.empty()) return "";
+    return moveOldSaveFolder(folders.old, folders.current) == SaveMoveResult::FAILED ? folders.old : folders.current;
 }
 
 int runFrames(long long frames, bool headless) {
@@ -79,12 +116,22 @@ int main(int argc, char** argv) {
         std::fputs(usageText().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::fputs(versionText().c_str(), stdout);
+        return 0;
+    }
+    engine::LogLevel logLevel = engine::LogLevel::WARNING;
+    if (!options.logLevel.empty()) engine::parseLogLevel(options.logLevel, logLevel);
+    engine::setLogLevel(logLevel);
     if (options.headless && !options.virtualTime())
         return fail(kBadUsage,
                     "--headless needs something to run: --frames, --script, --stdin, --autoplay or --bench-frames");
 
     if (!options.script.empty() && !std::ifstream(options.script, std::ios::binary))
         return fail(kBadUsage, "cannot read the script " + options.script);
+
+    std::string noDisplay;
+    if (!options.headless && !displayReachable(noDisplay)) return fail(kStartFailed, noDisplay);
 
     // A reader that went away must not kill the game mid-write; the write fails instead.
     std::signal(SIGPIPE, SIG_IGN);
@@ -107,14 +154,20 @@ int main(int argc, char** argv) {
                                                static_cast<float>(options.windowHeight));
     // Frame timings are measured on the phone-sized picture unless another is asked for.
     if (options.benchFrames >= 0 && options.windowWidth == 0) platformOptions.framePixels = engine::Size(800, 1280);
-    platformOptions.dataDir = options.dataDir;
+    platformOptions.dataDir = options.dataDir.empty() ? defaultDataFolder() : options.dataDir;
+    platformOptions.title = kWindowTitle;
+    platformOptions.iconAsset = kWindowIcon;
+    // The window's class names the desktop entry, so the menu and the task bar match it
+    // with its icon (X11 and Wayland read these; a value set by the user stays).
+    setenv("SDL_VIDEO_X11_WMCLASS", GAME_APP_ID, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", GAME_APP_ID, 0);
     platformOptions.resourceDirs = options.resourceDirs;
     platformOptions.builtInResources = builtInResources(argv[0]);
     if (platformOptions.builtInResources.empty())
-        std::fprintf(stderr, "game: no Resources folder found; only --resources folders are searched\n");
+        engine::logWarning("game: no Resources folder found; only --resources folders are searched");
     engine::SdlPlatform* platform = engine::SdlPlatform::create();
-    if (platform == nullptr || !platform->init(platformOptions))
-        return fail(kStartFailed, "the platform could not start (see the log above)");
+    // The platform has said why in its one error line.
+    if (platform == nullptr || !platform->init(platformOptions)) return kStartFailed;
 
     if (options.clockFixed) engine::Clock::fix(options.clockSeconds);
     // At virtual time a frame waits for outstanding image loads, so a script or a smoke

@@ -10,6 +10,7 @@ PKGS=(
   libjsoncpp-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool clang libclang-rt-14-dev python3
+  desktop-file-utils appstream   # validate the installed menu entry and metainfo
 )
 missing=()
 for p in "${PKGS[@]}"; do

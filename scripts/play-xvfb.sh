@@ -59,12 +59,12 @@ pid=$!
 
 wid=""
 for _ in $(seq 1 100); do
-    wid="$(xdotool search --name "My Game" 2>/dev/null | head -n 1 || true)"
+    wid="$(xdotool search --name "Sugar Swap" 2>/dev/null | head -n 1 || true)"
     [ -n "$wid" ] && break
     kill -0 "$pid" 2>/dev/null || fail "the game exited before its window appeared"
     sleep 0.1
 done
-[ -n "$wid" ] || fail "no window titled 'My Game' appeared"
+[ -n "$wid" ] || fail "no window titled 'Sugar Swap' appeared"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 
 # Waits until the host log has had `count` lines matching the pattern (default 1).

@@ -1,15 +1,78 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test suite: once in a Release
-# build, then once more under AddressSanitizer and UBSan.
+# build, then once more under AddressSanitizer and UBSan. The Release build is also
+# played in a real window under Xvfb, and packed, installed and started as a .deb.
+# Ends with one line of totals per build and a last line "N passed, N failed".
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
 bash "$root/scripts/install-deps.sh"
 
+totals=()          # "label passed failed" per build or check group
+all_passed=0
+all_failed=0
+print_totals() {
+    echo "== totals"
+    for entry in "${totals[@]}"; do
+        read -r label passed failed <<<"$entry"
+        echo "$label: $passed passed, $failed failed"
+    done
+    echo "$all_passed passed, $all_failed failed"
+}
+trap print_totals EXIT
+record() {
+    totals+=("$1 $2 $3")
+    all_passed=$((all_passed + $2))
+    all_failed=$((all_failed + $3))
+}
+
+# ctest in build folder $2, counted under label $1 (from its "N tests failed out of M" line).
+run_ctest() {
+    local label="$1" dir="$2" log rc
+    log="$(mktemp)"
+    set +e
+    (cd "$dir" && ctest --output-on-failure -j"$jobs") 2>&1 | tee "$log"
+    rc="${PIPESTATUS[0]}"
+    set -e
+    local line failed total
+    line="$(grep -E '[0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)"
+    rm -f "$log"
+    if [ -z "$line" ]; then
+        record "$label" 0 1
+    else
+        failed="$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")"
+        total="$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")"
+        record "$label" $((total - failed)) "$failed"
+    fi
+    return 0
+}
+
+# A build that fails counts as one failure of its label and ends the run.
+build_or_stop() {
+    local label="$1"
+    shift
+    if ! bash "$root/scripts/build.sh" "$@"; then
+        record "$label" 0 1
+        exit 1
+    fi
+}
+
+# Whole-program checks of the Release build, each one pass or one failure.
+desktop_passed=0
+desktop_failed=0
+run_check() {
+    if "$@"; then desktop_passed=$((desktop_passed + 1)); else desktop_failed=$((desktop_failed + 1)); fi
+}
+
 echo "== build (Release)"
-bash "$root/scripts/build.sh" "$root/build"
+build_or_stop release "$root/build"
 echo "== tests (Release)"
-(cd "$root/build" && ctest --output-on-failure -j"$jobs")
+run_ctest release "$root/build"
+
+echo "== the real window under Xvfb, and the .deb (Release)"
+run_check bash "$root/scripts/play-xvfb.sh" "$root/build"
+run_check bash "$root/scripts/package-check.sh" "$root/build"
+record desktop "$desktop_passed" "$desktop_failed"
 
 echo "== engine core alone, with no SDL on its include path (build and tests)"
 cmake -S "$root/engine/core-check" -B "$root/build-core" >/dev/null
@@ -17,8 +80,10 @@ cmake --build "$root/build-core" -j"$jobs"
 "$root/build-core/engine_core_tests" --gtest_brief=1
 
 echo "== build (AddressSanitizer + UBSan)"
-bash "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DGAME_SANITIZE=ON -DGAME_BUILD_BENCH=OFF
+build_or_stop asan "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DGAME_SANITIZE=ON -DGAME_BUILD_BENCH=OFF
 echo "== tests (AddressSanitizer + UBSan)"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-(cd "$root/build-asan" && ctest --output-on-failure -j"$jobs")
+run_ctest asan "$root/build-asan"
+
+[ "$all_failed" -eq 0 ]

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "SdlLog.h"
 #include "SdlRenderer.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
@@ -47,6 +48,36 @@ bool makeFolders(const std::string& folder) {
         if (i < folder.size()) path += folder[i];
     }
     return true;
+}
+
+// SDL falls back to drivers that show nothing when it finds no display; a window run
+// refuses them (one error line) unless SDL_VIDEODRIVER asked for one by name.
+bool refusedVideoDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return false;
+    std::string name = driver;
+    if (name != "offscreen" && name != "dummy") return false;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked != nullptr && name == asked) return false;
+    logError("SdlPlatform: no display to open the window on (SDL found only its invisible \"%s\" driver); "
+             "--headless runs without one",
+             driver);
+    return true;
+}
+
+// The title bar's and task switcher's picture, from an asset PNG.
+void setWindowIcon(SDL_Window* window, const std::string& asset, const PlatformOptions& options) {
+    std::vector<std::string> folders = options.resourceDirs;
+    if (!options.builtInResources.empty()) folders.push_back(options.builtInResources);
+    for (const std::string& folder : folders) {
+        std::string file = folder + "/" + asset;
+        if (SDL_Surface* icon = IMG_Load(file.c_str())) {
+            SDL_SetWindowIcon(window, icon);
+            SDL_FreeSurface(icon);
+            return;
+        }
+    }
+    logWarning("SdlPlatform: no window icon: %s is missing", asset.c_str());
 }
 
 }  // namespace
@@ -114,6 +145,9 @@ bool SdlPlatform::init(const PlatformOptions& options) {
     options_ = options;
     Impl& im = *impl_;
 
+#ifdef __ANDROID__
+    routeLogToSdl();   // standard error goes nowhere on a phone
+#endif
     if (options.headless || !options.audio) setenv("SDL_AUDIODRIVER", "dummy", 1);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");   // fingers arrive as fingers only
@@ -121,10 +155,14 @@ bool SdlPlatform::init(const PlatformOptions& options) {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     Uint32 flags = options.headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (SDL_Init(flags) != 0) {
-        log("SdlPlatform: SDL cannot start (%s); without a display run with --headless", SDL_GetError());
+        logError("SdlPlatform: SDL cannot start (%s); without a display run with --headless", SDL_GetError());
         return false;
     }
     im.sdlUp = true;
+    if (!options.headless && refusedVideoDriver()) {
+        shutdown();
+        return false;
+    }
     initImageCodec();
     // A decoder a test or a port installed stays; otherwise SDL_image decodes.
     if (!TextureCache::getImageDecoder()) TextureCache::setImageDecoder(std::make_shared<SdlImageDecoder>());
@@ -141,7 +179,7 @@ bool SdlPlatform::init(const PlatformOptions& options) {
                                      int(frame.width), int(frame.height),
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!im.window) {
-            log("SdlPlatform: cannot open a %d x %d window (%s); without a display run with --headless",
+            logError("SdlPlatform: cannot open a %d x %d window (%s); without a display run with --headless",
                 int(frame.width), int(frame.height), SDL_GetError());
             shutdown();
             return false;
@@ -153,8 +191,9 @@ bool SdlPlatform::init(const PlatformOptions& options) {
         SDL_GetWindowSize(im.window, &w, &h);  // the window manager may have its own idea
         if (w > 0 && h > 0) frame = Size(float(w), float(h));
     }
+    if (im.window && !options.iconAsset.empty()) setWindowIcon(im.window, options.iconAsset, options);
     if (!im.sdlRenderer) {
-        log("SdlPlatform: no renderer: %s", SDL_GetError());
+        logError("SdlPlatform: no renderer: %s", SDL_GetError());
         shutdown();
         return false;
     }
@@ -185,9 +224,9 @@ bool SdlPlatform::init(const PlatformOptions& options) {
         }
     }
     if (data.empty()) {
-        log("SdlPlatform: no folder for the stored settings (%s); they are kept in memory only", SDL_GetError());
+        logWarning("SdlPlatform: no folder for the stored settings (%s); they are kept in memory only", SDL_GetError());
     } else {
-        if (!makeFolders(data)) log("SdlPlatform: cannot create the settings folder \"%s\"", data.c_str());
+        if (!makeFolders(data)) logWarning("SdlPlatform: cannot create the settings folder \"%s\"", data.c_str());
         FileUtils::getInstance()->setWritablePath(data);
         UserDefault::setFilePath(FileUtils::getInstance()->getWritablePath() + "settings.dat");
     }
@@ -315,7 +354,7 @@ void SdlPlatform::present() {
 
 int SdlPlatform::runLoop() {
     if (!initialized) {
-        log("SdlPlatform: runLoop before init");
+        logError("SdlPlatform: runLoop before init");
         return 1;
     }
     Director* director = Director::getInstance();
@@ -344,7 +383,7 @@ int SdlPlatform::runLoop() {
 bool SdlPlatform::saveScreenshot(const std::string& pngPath) {
     Impl& im = *impl_;
     if (!initialized || !im.renderer) {
-        log("SdlPlatform: no renderer to take \"%s\" with", pngPath.c_str());
+        logWarning("SdlPlatform: no renderer to take \"%s\" with", pngPath.c_str());
         return false;
     }
     // Draw now and read the picture before it is presented (after that it is undefined).
@@ -361,7 +400,7 @@ bool SdlPlatform::saveScreenshot(const std::string& pngPath) {
 bool SdlPlatform::writePng(const Image& image, const std::string& pngPath) {
     std::string why;
     if (encodePng(image, pngPath, why)) return true;
-    log("SdlPlatform: cannot write \"%s\": %s", pngPath.c_str(), why.c_str());
+    logWarning("SdlPlatform: cannot write \"%s\": %s", pngPath.c_str(), why.c_str());
     return false;
 }
 

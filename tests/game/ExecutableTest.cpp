@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -30,7 +33,7 @@ TEST(Executable, SmokeRunExitsCleanlyWithTheFirstHostMessages) {
     Scratch scratch;
     std::string hostLog = scratch.path + "/host.log";
     GameRun run = runGame({"--headless", "--frames", "300", "--data-dir", scratch.path + "/data",
-                           "--host-log", hostLog, "--time", "1000"});
+                           "--host-log", hostLog, "--time", "1000", "--verbose"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "");   // standard output is for replies only
     std::string host = readWholeFile(hostLog);
@@ -60,6 +63,8 @@ TEST(Executable, BadOptionsGiveOneMessageAndExitCodeTwo) {
         {"--data-dir", ""},
         {"--headless"},
         {"--headless", "--script", "/no/such/script.txt"},
+        {"--log-level", "loud"},
+        {"--log-level"},
     };
     for (const auto& args : cases) {
         GameRun run = runGame(args);
@@ -68,6 +73,7 @@ TEST(Executable, BadOptionsGiveOneMessageAndExitCodeTwo) {
         EXPECT_EQ(run.exitCode, 2) << shown << run.err;
         EXPECT_EQ(run.out, "") << shown;
         EXPECT_EQ(run.err.rfind("game: ", 0), 0u) << shown << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << shown << run.err;
     }
     GameRun help = runGame({"--help"});
     EXPECT_EQ(help.exitCode, 0);
@@ -163,6 +169,94 @@ TEST(Executable, AutoplayRepliesOnStandardOutput) {
     std::vector<std::string> lines = run.outLines();
     ASSERT_EQ(lines.size(), 3u) << run.out;   // one line per run and a summary
     for (const auto& line : lines) EXPECT_EQ(line.rfind("{\"level\":\"1-1\"", 0), 0u) << line;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Executable, VersionIsOneLineWithTheBuildsVersion) {
+    REQUIRE_GAME();
+    GameRun run = runGame({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "Sugar Swap " GAME_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+}
+
+// Hides the display from the games this test starts, and gives it back.
+class DisplayHidden {
+public:
+    DisplayHidden() {
+        for (const char* name : kNames) {
+            const char* value = std::getenv(name);
+            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+    }
+    ~DisplayHidden() {
+        for (size_t i = 0; i < saved_.size(); ++i)
+            if (saved_[i]) setenv(kNames[i], saved_[i]->c_str(), 1);
+    }
+
+private:
+    static constexpr const char* kNames[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    std::vector<std::optional<std::string>> saved_;
+};
+
+// Without a display a window run says so in one line instead of running invisibly;
+// a headless run needs no display at all.
+TEST(Executable, AWindowWithoutADisplayIsRefusedInOneLine) {
+    REQUIRE_GAME();
+    Scratch scratch;
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{}, 1},
+        {{"--window", "540x960", "--frames", "3"}, 1},
+        {{"--stdin"}, 1},
+        {{"--headless", "--frames", "3"}, 0},
+    };
+    DisplayHidden noDisplay;
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--data-dir", scratch.path};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        GameRun run = runGame(args, "quit\n");
+        std::string shown = c.args.empty() ? "(no options)" : c.args[0];
+        EXPECT_EQ(run.exitCode, c.exitCode) << shown << run.err;
+        if (c.exitCode != 0) {
+            EXPECT_EQ(run.err.rfind("game: no display", 0), 0u) << shown << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << shown << run.err;
+        }
+    }
+}
+
+// Info lines (the host messages, among others) are shown only when asked for.
+TEST(Executable, LogLevelChoosesWhichLinesAreShown) {
+    REQUIRE_GAME();
+    Scratch scratch;
+    const std::string hostLine = R"(info: host: {"method":"onPageStart","params":{"page":"LoadingPage"}})";
+    struct Case {
+        std::vector<std::string> extra;
+        bool showsInfo;
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{"--log-level", "warning"}, false},
+        {{"--log-level", "error"}, false},
+        {{"--log-level", "info"}, true},
+        {{"--verbose"}, true},
+        {{"--log-level", "debug"}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--headless", "--frames", "30", "--data-dir", scratch.path};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        GameRun run = runGame(args);
+        std::string shown = c.extra.empty() ? "(default)" : c.extra.back();
+        ASSERT_EQ(run.exitCode, 0) << shown << run.err;
+        EXPECT_EQ(run.err.find(hostLine) != std::string::npos, c.showsInfo) << shown << run.err;
+    }
 }
 
 }  // namespace
