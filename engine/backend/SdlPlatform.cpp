@@ -1,6 +1,7 @@
 #include "engine/SdlPlatform.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -66,18 +67,17 @@ bool refusedVideoDriver() {
 }
 
 // The title bar's and task switcher's picture, from an asset PNG.
-void setWindowIcon(SDL_Window* window, const std::string& asset, const PlatformOptions& options) {
-    std::vector<std::string> folders = options.resourceDirs;
-    if (!options.builtInResources.empty()) folders.push_back(options.builtInResources);
-    for (const std::string& folder : folders) {
-        std::string file = folder + "/" + asset;
-        if (SDL_Surface* icon = IMG_Load(file.c_str())) {
-            SDL_SetWindowIcon(window, icon);
-            SDL_FreeSurface(icon);
-            return;
-        }
+void setWindowIcon(SDL_Window* window, const std::string& asset) {
+    std::string bytes;
+    SDL_Surface* icon = nullptr;
+    if (FileUtils::getInstance()->getDataFromFile(asset, bytes))
+        icon = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+    if (icon == nullptr) {
+        logWarning("SdlPlatform: no window icon: %s is missing or is not a picture", asset.c_str());
+        return;
     }
-    logWarning("SdlPlatform: no window icon: %s is missing", asset.c_str());
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
 }
 
 }  // namespace
@@ -191,7 +191,6 @@ bool SdlPlatform::init(const PlatformOptions& options) {
         SDL_GetWindowSize(im.window, &w, &h);  // the window manager may have its own idea
         if (w > 0 && h > 0) frame = Size(float(w), float(h));
     }
-    if (im.window && !options.iconAsset.empty()) setWindowIcon(im.window, options.iconAsset, options);
     if (!im.sdlRenderer) {
         logError("SdlPlatform: no renderer: %s", SDL_GetError());
         shutdown();
@@ -215,6 +214,7 @@ bool SdlPlatform::init(const PlatformOptions& options) {
     std::vector<std::string> paths = options.resourceDirs;
     if (!options.builtInResources.empty()) paths.push_back(options.builtInResources);
     FileUtils::getInstance()->setSearchPaths(paths);
+    if (im.window && !options.iconAsset.empty()) setWindowIcon(im.window, options.iconAsset);
 
     std::string data = options.dataDir;
     if (data.empty()) {
