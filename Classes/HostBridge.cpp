@@ -10,6 +10,7 @@ struct HostSink {
     FILE* file = nullptr;
     std::string path;
     std::function<void(const std::string&, const HostParams&)> observer;
+    HostTransport transport;
 
     ~HostSink() {
         if (file != nullptr) std::fclose(file);
@@ -50,6 +51,10 @@ void send(const std::string& method, const HostParams* params) {
         std::fputs(line.c_str(), s.file);
         std::fputc('\n', s.file);
         std::fflush(s.file);
+    }
+    if (s.transport) {
+        auto transport = s.transport;
+        transport(method, params);
     }
     if (s.observer) {
         static const HostParams kNoParams;
@@ -135,6 +140,8 @@ void setHostLogFile(const std::string& path) {
     s.file = std::fopen(path.c_str(), "a");
     if (s.file == nullptr) engine::log("host: cannot open the host log %s; messages go to the log only", path.c_str());
 }
+
+void setHostTransport(HostTransport transport) { sink().transport = std::move(transport); }
 
 void setHostObserver(std::function<void(const std::string& method, const HostParams& params)> observer) {
     sink().observer = std::move(observer);

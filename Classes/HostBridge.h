@@ -15,6 +15,11 @@ void sendToHost(const std::string& method, const HostParams& params);
 void setHostLogFile(const std::string& path);
 // Hears every message after it was sent; tests use it to check orders.
 void setHostObserver(std::function<void(const std::string& method, const HostParams& params)> observer);
+// Carries every message on to the app's platform layer (on Android, its Java side:
+// HostBridgeJni.h). `params` is null for a message sent without them. None by default;
+// an empty function removes it.
+using HostTransport = std::function<void(const std::string& method, const HostParams* params)>;
+void setHostTransport(HostTransport transport);
 
 // The JSON line of one message: keys sorted, "params" left out when `params` is null.
 std::string hostMessageJson(const std::string& method, const HostParams* params);
