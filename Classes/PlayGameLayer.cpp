@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "AudioTools.h"
+#include "BoardNode.h"
 #include "BoardOutline.h"
 #include "BoardRules.h"
 #include "Candy.h"
@@ -263,8 +264,9 @@ void PlayGameLayer::readTileMap(TileMap map) {
 }
 
 int PlayGameLayer::readMoves() {
-    if (setup && !setup->useLevelGoals) return setup->moves;
-    return levelFile().moves;
+    // A limit below 0 is a limit of 0: no swap at all, and the count never shows less.
+    if (setup && !setup->useLevelGoals) return std::max(0, setup->moves);
+    return std::max(0, levelFile().moves);
 }
 
 void PlayGameLayer::readTargets(std::vector<GoalRecord>& candyGoals,
@@ -294,7 +296,7 @@ Node* PlayGameLayer::getBoardNode() const {
 
 void PlayGameLayer::createMapGrid() {
     const Size win = Director::getInstance()->getWinSize();
-    Node* boardNode = Node::create();
+    BoardNode* boardNode = BoardNode::create();
     boardNode->setContentSize(Size(kColumns * kCellSize, kRows * kCellSize));
     boardNode->setAnchorPoint(Vec2(0.5f, 0.5f));
     boardNode->setScale(getScaleWH());
@@ -303,6 +305,7 @@ void PlayGameLayer::createMapGrid() {
 
     TileMap map;
     readTileMap(map);
+    boardNode->setCells(map);
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
             const int v = map[r][c];
@@ -409,11 +412,21 @@ bool PlayGameLayer::hasCake() {
 
 // ------------------------------------------------------------------ touches
 
+bool PlayGameLayer::touchable(const Candy* piece, const Vec2& point) const {
+    // Only what the player sees: a piece shown, at a point of the board's cells (a new
+    // piece waiting above the board, or passing a hole, is not drawn there).
+    if (!piece->isVisible() || !piece->getBoundingBox().containsPoint(point)) return false;
+    const auto* board = static_cast<const BoardNode*>(getBoardNode());
+    for (const Rect& area : board->getPieceArea())
+        if (area.containsPoint(point)) return true;
+    return false;
+}
+
 bool PlayGameLayer::touchedCell(Touch* touch, int& row, int& column) const {
     const Vec2 point = getBoardNode()->convertTouchToNodeSpace(touch);
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
-            if (candies[r][c]->getBoundingBox().containsPoint(point)) {
+            if (touchable(candies[r][c], point)) {
                 row = r;
                 column = c;
                 return true;
@@ -425,6 +438,7 @@ bool PlayGameLayer::touchedCell(Touch* touch, int& row, int& column) const {
 
 bool PlayGameLayer::onTouchBegan(Touch* touch, Event* event) {
     if (touchId != -1) return false;   // a second finger does nothing
+    if (moves <= 0) return false;      // a level with no moves takes no swap, also not during its first cascade
     int r = 0, c = 0;
     if (!touchedCell(touch, r, c)) return false;
     touchId = touch->getID();
@@ -452,7 +466,7 @@ void PlayGameLayer::onTouchMoved(Touch* touch, Event* event) {
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
             Candy* piece = candies[r][c];
-            if (!piece->getBoundingBox().containsPoint(point)) continue;
+            if (!touchable(piece, point)) continue;
             if (selectedCandy && selectedCandy != piece && !isMarker(piece->getCandyType()) &&
                 neighbours(selectedCandy->getRow(), selectedCandy->getColumn(), r, c)) {
                 trySwap(selectedCandy->getRow(), selectedCandy->getColumn(), r, c);
@@ -473,6 +487,10 @@ void PlayGameLayer::onTouchCancelled(Touch* touch, Event* event) {
 
 void PlayGameLayer::trySwap(int sr, int sc, int r, int c) {
     selectedCandy->uncheck();
+    if (moves <= 0) {
+        selectedCandy = nullptr;
+        return;
+    }
     stopPrompts();
     exchange(sr, sc, r, c, false);
     if (check()) {
@@ -792,7 +810,7 @@ void PlayGameLayer::showLabel(Label* label, int value) {
 }
 
 void PlayGameLayer::decreaseMoves() {
-    --moves;
+    if (moves > 0) --moves;
     showLabel(movesLabel, moves);
     if (moves == 0) {
         // No more swaps, also none during the last cascade.

@@ -142,6 +142,7 @@ protected:
 private:
     static PlayGameLayer* createLayer(int world, int level, const BoardSetup* setup);
     bool touchedCell(engine::Touch* touch, int& row, int& column) const;
+    bool touchable(const Candy* piece, const engine::Vec2& boardPoint) const;
     void trySwap(int selectedRow, int selectedColumn, int row, int column);
     // A clearing pass's bursts and cell hits, then its falls and new pieces.
     void applyClear(const board::ClearTally& tally);

@@ -56,6 +56,7 @@ public:
         float frameHeight = 1280.f;
         std::string extraResources;   // searched before the game's own Resources
         int64_t clockSeconds = 1700000000;
+        bool sdlPlatform = false;     // the real SDL platform, headless: frames can be drawn and read
     };
 
     GameTestEnv() : GameTestEnv(Options()) {}
@@ -91,6 +92,7 @@ private:
         s.frameHeight = o.frameHeight;
         if (!o.extraResources.empty()) s.extraResources = {o.extraResources};
         s.clockSeconds = o.clockSeconds;
+        s.sdlPlatform = o.sdlPlatform;
         return s;
     }
 

@@ -1,0 +1,29 @@
+#pragma once
+// The board's node: cells, pieces and effects in board space (one cell is kCellSize,
+// row 0 at the bottom). Pieces are drawn only inside the board's cells, so a new piece
+// waiting above the board, or falling past a hole, is never seen over the top bar or
+// outside the outline; everything else on the board is drawn as usual.
+#include <vector>
+
+#include "BoardConstants.h"
+#include "engine/Node.h"
+
+class BoardNode : public engine::Node {
+public:
+    static BoardNode* create();
+
+    // The cells pieces may be seen in: every cell that is not a hole, as few upright
+    // rectangles as cover them exactly (runs of a row, stacked where rows agree).
+    void setCells(const TileMap cells);
+    const std::vector<engine::Rect>& getPieceArea() const { return pieceArea; }
+
+    void visit(engine::Renderer* renderer, const engine::AffineTransform& parentTransform,
+               const engine::DrawState& state) override;
+
+private:
+    std::vector<engine::Rect> pieceArea;
+};
+
+// The rectangles of setCells, in board units: rows of non-hole runs, a run merged with
+// the one straight below it when both span the same columns.
+std::vector<engine::Rect> pieceAreaOf(const TileMap cells, float cellSize);
