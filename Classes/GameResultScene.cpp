@@ -308,32 +308,12 @@ void GameResultScene::showStarCallback(Node* node) {
 }
 
 void GameResultScene::processStageInfo(int newScore) {
-    // Open what comes next, unless it is open or passed already.
-    int nextWorld = 0, nextLevel = 0;
-    if (level < getWorldStageCount(world)) {
-        nextWorld = world;
-        nextLevel = level + 1;
-    } else if (world < kWorldCount) {
-        nextWorld = world + 1;
-        nextLevel = 1;
-    } else if (nextButton) {
-        // The game's last level: nothing comes after it.
+    // The game's last level: nothing comes after it.
+    if (level >= getWorldStageCount(world) && world >= kWorldCount && nextButton) {
         nextButton->setTouchEnabled(false);
         nextButton->setBright(false);
     }
-    if (nextWorld > 0) {
-        const StageInfo next = getStageInfo(nextWorld, nextLevel);
-        if (next.state == kStageLocked) unLockStageLevel(next);
-    }
-
-    // A replay never lowers what the record holds.
-    StageInfo record = getStageInfo(world, level);
-    record.world = world;
-    record.level = level;
-    record.stars = std::max(record.stars, stars);
-    record.state = kStagePassed;
-    record.bestScore = std::max(record.bestScore, newScore);
-    saveStageLevel(record);
+    saveWonLevel(world, level, stars, newScore);
 }
 
 void GameResultScene::initFail() {

@@ -107,10 +107,18 @@ void fillTarget(const Json::Value& root, std::vector<GoalRecord>& candyGoals,
     }
 }
 
-// A move limit below 0 would never count down to the end of the level: it is no limit
-// the game can play, so it reads as 0 (the level is over at once), with one log line.
+// A move limit below 0 would never count down to the end of the level, and one past
+// the int range (1e300, twenty nines) or a fraction is no count of moves at all: none is
+// a limit the game can play, so each reads as 0 (the level is over at once), with one
+// log line.
 int movesOf(const Json::Value& root, const std::string& name) {
-    const int moves = intOf(member(root, "moves"));
+    const Json::Value& value = member(root, "moves");
+    if (value.isNumeric() && !value.isInt()) {
+        engine::log("level file %s: move limit %g is no whole number of moves the game can count; read as 0",
+                    name.c_str(), value.asDouble());
+        return 0;
+    }
+    const int moves = intOf(value);
     if (moves >= 0) return moves;
     engine::log("level file %s: move limit %d is below 0; read as 0", name.c_str(), moves);
     return 0;

@@ -1,5 +1,6 @@
 #include "StageInfo.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
@@ -109,4 +110,30 @@ int getTotalLevel(int world, int level) {
     int total = level;
     for (int w = 1; w < world; ++w) total += getWorldStageCount(w);
     return total;
+}
+
+bool saveWonLevel(int world, int level, int stars, int score) {
+    int nextWorld = world, nextLevel = level + 1;
+    if (level >= getWorldStageCount(world)) nextWorld = world + 1, nextLevel = 1;
+    const bool hasNext = getWorldStageCount(nextWorld) > 0;
+    // A disk that fails for a moment (no space just then) must not cost the win: the
+    // whole change is tried once more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        FileHelper::Batch batch;
+        if (hasNext) {
+            const StageInfo next = getStageInfo(nextWorld, nextLevel);
+            if (next.state == kStageLocked) unLockStageLevel(next);
+        }
+        // A replay never lowers what the record holds.
+        StageInfo record = getStageInfo(world, level);
+        record.world = world;
+        record.level = level;
+        record.stars = std::max(record.stars, stars);
+        record.state = kStagePassed;
+        record.bestScore = std::max(record.bestScore, score);
+        saveStageLevel(record);
+        if (batch.commit()) return true;
+    }
+    engine::log("progress: the win of level %d-%d could not be stored", world, level);
+    return false;
 }

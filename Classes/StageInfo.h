@@ -23,3 +23,9 @@ int getWorldStarCount(int world);
 bool worldUnLocked(int world);
 int getTotalLevel(int world, int level);
 std::vector<std::string> split(std::string text, std::string delimiter);
+
+// What a won level stores: the next level (level 1 of the next world after a world's
+// last) opened unless it is open or passed already, then the level itself passed with
+// the better of its stored and new stars and best score. Both records reach the disk as
+// one change. False when the disk refused it; then neither changed.
+bool saveWonLevel(int world, int level, int stars, int score);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/UserDefault.h"
 
@@ -21,6 +22,8 @@ public:
         if (found == files.end()) {
             if (!(flags & O_CREAT)) return fail(ENOENT);
             files[path];
+        } else if ((flags & O_CREAT) && (flags & O_EXCL)) {
+            return fail(EEXIST);
         } else if (flags & O_TRUNC) {
             found->second.clear();
         }
@@ -53,6 +56,19 @@ public:
     }
     bool exists(const std::string& path) override { return files.count(path) != 0; }
     int unlink(const std::string& path) override { return files.erase(path) ? 0 : fail(ENOENT); }
+    Kind kind(const std::string& path) override { return files.count(path) ? Kind::FILE : Kind::NONE; }
+    std::vector<std::string> list(const std::string& folder) override {
+        std::vector<std::string> names;
+        const std::string prefix = folder + "/";
+        for (const auto& file : files)
+            if (file.first.compare(0, prefix.size(), prefix) == 0 && file.first.find('/', prefix.size()) == std::string::npos)
+                names.push_back(file.first.substr(prefix.size()));
+        return names;
+    }
+    int makeFolders(const std::string&) override { return 0; }
+    // One process: the lock is always free.
+    int lock(const std::string&, bool) override { return 0; }
+    void unlock(int) override {}
 
 private:
     static int fail(int code) {

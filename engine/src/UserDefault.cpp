@@ -1,11 +1,15 @@
 #include "engine/UserDefault.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,15 +50,22 @@ int FileLayer::fsyncFolder(const std::string& folder) {
 }
 
 bool FileLayer::readWhole(const std::string& path, std::string& out) {
-    // Settings are a few kilobytes; anything huge is not ours and is not read into memory.
-    constexpr off_t kMaxSettingsFile = 16 * 1024 * 1024;
     out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    // Look before opening: opening a FIFO waits for a writer, a device may never end.
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxSettingsFile) {
+    if (::stat(path.c_str(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    int fd;
+    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    // It may have been swapped for something else since the look.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > off_t(UserDefault::kMaxFileBytes)) {
         ::close(fd);
-        errno = EFBIG;
+        errno = S_ISREG(st.st_mode) ? EFBIG : EINVAL;
         return false;
     }
     char buffer[16 * 1024];
@@ -69,7 +80,7 @@ bool FileLayer::readWhole(const std::string& path, std::string& out) {
         }
         if (n == 0) break;
         out.append(buffer, size_t(n));
-        if (out.size() > size_t(kMaxSettingsFile)) {
+        if (out.size() > UserDefault::kMaxFileBytes) {
             ::close(fd);
             errno = EFBIG;
             return false;
@@ -86,19 +97,85 @@ bool FileLayer::exists(const std::string& path) {
 
 int FileLayer::unlink(const std::string& path) { return ::unlink(path.c_str()); }
 
+FileLayer::Kind FileLayer::kind(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        // Something we may not look at is tried as a file; reading it says why it fails.
+        return errno == ENOENT || errno == ENOTDIR ? Kind::NONE : Kind::FILE;
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) return Kind::OTHER;   // a dangling link
+    return S_ISREG(st.st_mode) ? Kind::FILE : Kind::OTHER;
+}
+
+std::vector<std::string> FileLayer::list(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+int FileLayer::makeFolders(const std::string& folder) {
+    std::string path;
+    for (size_t i = 0; i <= folder.size(); ++i) {
+        if ((i == folder.size() || folder[i] == '/') && !path.empty() && ::mkdir(path.c_str(), 0755) != 0 &&
+            errno != EEXIST)
+            return -1;
+        if (i < folder.size()) path += folder[i];
+    }
+    return 0;
+}
+
+int FileLayer::lock(const std::string& path, bool wait) {
+    const int flags = O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY;
+    int fd;
+    do fd = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0644);
+    while (fd < 0 && errno == EINTR);
+    // A read-only folder may still hold the lock file; a read-only descriptor locks too.
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(path.c_str(), O_RDONLY | flags);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    int rc;
+    do rc = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return -1;
+    }
+    return fd;
+}
+
+// Closing, not LOCK_UN: a forked child closing its copy must not free its parent's lock.
+void FileLayer::unlock(int handle) {
+    if (handle >= 0) ::close(handle);
+}
+
 // --- the file format -----------------------------------------------------------------
 //
-//   candy-settings 1
+//   candy-settings 2
+//   gen <n>                one more than the state it replaced; the newest state wins
 //   s <key> <value>        text value
 //   i <key> <value>        integer value
 //   end <entries> <fnv1a-64 of every byte above, hex>
 //
 // Keys and text values are written as ':' followed by the bytes, with every byte
 // outside '!'..'~' (and '\') as \xx hex, so a token never holds a space or a newline.
+// Files of version 1 (no "gen" line, generation 0) are read too.
 
 namespace {
 
-const char kHeader[] = "candy-settings 1\n";
+const char kHeader[] = "candy-settings 2\n";
+const char kHeaderVersion1[] = "candy-settings 1\n";
 
 uint64_t fnv1a(const char* data, size_t size) {
     uint64_t h = 1469598103934665603ull;
@@ -170,11 +247,32 @@ bool parseInt(const std::string& s, int& out) {
     return true;
 }
 
+bool parseGeneration(const std::string& s, uint64_t& out) {
+    if (s.empty() || s.size() > 19) return false;   // below 10^19: never wraps
+    out = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        out = out * 10 + uint64_t(c - '0');
+    }
+    return true;
+}
+
+bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+bool endsWith(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 std::string folderOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string& configuredPath() {
@@ -205,47 +303,128 @@ struct UserDefault::Impl {
         std::string text;
         int integer = 0;
     };
-    std::map<std::string, Entry> entries;
+    using Entries = std::map<std::string, Entry>;
+
+    // What one of the store's files held when it was looked at.
+    enum class Read { MISSING, VALID, DAMAGED, UNREADABLE, NOT_A_FILE };
+    struct Found {
+        std::string file;
+        Read read = Read::MISSING;
+        Entries entries;
+        uint64_t generation = 0;
+        uint64_t checksum = 0;
+        bool known = false;   // the state in memory; its entries were not parsed again
+        bool valid() const { return read == Read::VALID; }
+    };
+    // The file, its backup (looked at only when the file is not valid) and every
+    // temporary file a write left behind.
+    struct Scan {
+        Found main, backup;
+        std::vector<Found> temps;
+
+        // The newest whole state: the file, unless a complete temporary file is newer
+        // (a kill before its rename); without a valid file, the newest of the backup and
+        // the temporary files (a kill between the two renames).
+        const Found* newest() const {
+            const Found* best = main.valid() ? &main : backup.valid() ? &backup : nullptr;
+            for (const Found& t : temps)
+                if (t.valid() && (best == nullptr || t.generation > best->generation)) best = &t;
+            return best;
+        }
+    };
+
+    Entries entries;            // the state on the disk, as last read or written
+    uint64_t generation = 0;    // of that state
+    uint64_t checksum = 0;      // of the file that held it; 0 for none
+    Entries pending;            // the open batch's sets, not yet written
+    int batchDepth = 0;
     std::string path;
     bool loaded = false;
-    // The file under `path` is one we read as valid or wrote ourselves. Only such a file
-    // may become the backup: an unreadable one must never push out a good backup.
-    bool fileIsGood = false;
     bool warnedNoPath = false;
+    bool warnedWaiting = false;
+    int heldLock = -1;          // the folder's lock, kept for the store's life (holdLock)
+    FileLayer* heldLayer = nullptr;
+
+    ~Impl() {
+        if (heldLock >= 0) heldLayer->unlock(heldLock);
+    }
 
     FileLayer& fs() { return injectedLayer() ? *injectedLayer() : realLayer(); }
+    std::string folder() const { return folderOf(path); }
+    std::string backupName() const { return path + ".bak"; }
+    std::string lockName() const { return path + ".lock"; }
+    // Unique to this process: two processes never write one temporary file.
+    std::string tempName() const { return path + "." + std::to_string(::getpid()) + ".tmp"; }
 
-    std::string serialize() const {
+    // "<file>.tmp" (an older game's) and "<file>.<pid>.tmp".
+    std::vector<std::string> tempFiles() {
+        const std::string base = nameOf(path);
+        std::vector<std::string> out;
+        for (const std::string& name : fs().list(folder())) {
+            if (name == base + ".tmp") {
+                out.push_back(folder() + "/" + name);
+                continue;
+            }
+            if (!startsWith(name, base + ".") || !endsWith(name, ".tmp")) continue;
+            const std::string middle = name.substr(base.size() + 1, name.size() - base.size() - 5);
+            if (!middle.empty() && middle.find_first_not_of("0123456789") == std::string::npos)
+                out.push_back(folder() + "/" + name);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    static std::string serialize(const Entries& all, uint64_t gen, uint64_t& sum) {
         std::string body = kHeader;
-        for (const auto& [key, e] : entries) {
+        body += "gen " + std::to_string(gen) + "\n";
+        for (const auto& [key, e] : all) {
             if (e.isInteger)
                 body += "i " + escapeToken(key) + " " + std::to_string(e.integer) + "\n";
             else
                 body += "s " + escapeToken(key) + " " + escapeToken(e.text) + "\n";
         }
+        sum = fnv1a(body.data(), body.size());
         char end[64];
-        std::snprintf(end, sizeof end, "end %zu %016llx\n", entries.size(),
-                      (unsigned long long)fnv1a(body.data(), body.size()));
+        std::snprintf(end, sizeof end, "end %zu %016llx\n", all.size(), (unsigned long long)sum);
         return body + end;
     }
 
-    // Parses a whole file; false when it is not exactly a file we wrote.
-    static bool deserialize(const std::string& data, std::map<std::string, Entry>& out) {
-        out.clear();
-        const size_t headerLen = sizeof kHeader - 1;
-        if (data.size() < headerLen || data.compare(0, headerLen, kHeader) != 0) return false;
+    // Parses a whole file; false when it is not exactly a file we wrote. A file whose
+    // checksum is `known` holds the state in memory: its entries are not parsed again.
+    static bool deserialize(const std::string& data, Found& f, uint64_t known = 0) {
+        f.entries.clear();
+        f.generation = 0;
+        size_t pos = 0;
+        const bool version2 = startsWith(data, kHeader);
+        if (version2)
+            pos = sizeof kHeader - 1;
+        else if (startsWith(data, kHeaderVersion1))
+            pos = sizeof kHeaderVersion1 - 1;
+        else
+            return false;
         if (data.back() != '\n') return false;
-        size_t endLine = data.rfind('\n', data.size() - 2);
-        if (endLine == std::string::npos || endLine + 1 < headerLen) return false;
-        size_t bodyLen = endLine + 1;
+        const size_t endLine = data.rfind('\n', data.size() - 2);
+        if (endLine == std::string::npos || endLine + 1 < pos) return false;
+        const size_t bodyLen = endLine + 1;
         std::vector<std::string> last = splitSpaces(data.substr(bodyLen, data.size() - bodyLen - 1));
         if (last.size() != 3 || last[0] != "end" || last[2].size() != 16) return false;
+        f.checksum = fnv1a(data.data(), bodyLen);
         char sum[17];
-        std::snprintf(sum, sizeof sum, "%016llx", (unsigned long long)fnv1a(data.data(), bodyLen));
+        std::snprintf(sum, sizeof sum, "%016llx", (unsigned long long)f.checksum);
         if (last[2] != sum) return false;
-        size_t pos = headerLen;
+        if (version2) {
+            const size_t nl = data.find('\n', pos);
+            if (nl >= bodyLen) return false;
+            std::vector<std::string> w = splitSpaces(data.substr(pos, nl - pos));
+            if (w.size() != 2 || w[0] != "gen" || !parseGeneration(w[1], f.generation)) return false;
+            pos = nl + 1;
+        }
+        if (known != 0 && f.checksum == known) {
+            f.known = true;
+            return true;
+        }
         while (pos < bodyLen) {
-            size_t nl = data.find('\n', pos);
+            const size_t nl = data.find('\n', pos);
             std::vector<std::string> w = splitSpaces(data.substr(pos, nl - pos));
             pos = nl + 1;
             Entry e;
@@ -259,21 +438,54 @@ struct UserDefault::Impl {
             } else {
                 return false;
             }
-            out[key] = e;
+            f.entries[key] = e;
         }
-        return std::to_string(out.size()) == last[1];
+        return std::to_string(f.entries.size()) == last[1];
     }
 
-    enum class Read { MISSING, VALID, DAMAGED, UNREADABLE };
-
-    Read readFile(const std::string& file, std::map<std::string, Entry>& out) {
-        if (!fs().exists(file)) return Read::MISSING;
-        std::string data;
-        if (!fs().readWhole(file, data)) return Read::UNREADABLE;
-        return deserialize(data, out) ? Read::VALID : Read::DAMAGED;
+    Found look(const std::string& file) {
+        Found f;
+        f.file = file;
+        switch (fs().kind(file)) {
+            case FileLayer::Kind::NONE: f.read = Read::MISSING; break;
+            case FileLayer::Kind::OTHER: f.read = Read::NOT_A_FILE; break;
+            case FileLayer::Kind::FILE: {
+                std::string data;
+                if (!fs().readWhole(file, data))
+                    f.read = Read::UNREADABLE;
+                else
+                    f.read = deserialize(data, f, checksum) ? Read::VALID : Read::DAMAGED;
+                break;
+            }
+        }
+        if (!f.valid()) {
+            f.entries.clear();
+            f.generation = f.checksum = 0;
+        }
+        return f;
     }
 
-    // Moves a damaged file to "<file>.damaged-<n>" with a fresh n; never overwrites.
+    Scan scan() {
+        Scan s;
+        s.main = look(path);
+        if (!s.main.valid()) s.backup = look(backupName());
+        for (const std::string& t : tempFiles()) s.temps.push_back(look(t));
+        return s;
+    }
+
+    static const char* describe(Read r) {
+        switch (r) {
+            case Read::MISSING: return "missing";
+            case Read::VALID: return "valid";
+            case Read::DAMAGED: return "damaged";
+            case Read::UNREADABLE: return "unreadable";
+            case Read::NOT_A_FILE: return "not a file";
+        }
+        return "?";
+    }
+
+    // Moves a file (or whatever sits at the name) to "<name>.damaged-<n>" with a fresh n;
+    // never overwrites.
     bool moveAside(const std::string& file, std::string& where) {
         for (int n = 1; n < 100000; ++n) {
             std::string candidate = file + ".damaged-" + std::to_string(n);
@@ -285,72 +497,157 @@ struct UserDefault::Impl {
         return false;
     }
 
-    static const char* describe(Read r) {
-        switch (r) {
-            case Read::MISSING: return "missing";
-            case Read::VALID: return "valid";
-            case Read::DAMAGED: return "damaged";
-            case Read::UNREADABLE: return "unreadable";
+    // Anything but a file at one of the store's names would refuse every write.
+    void clearObstacle(const std::string& name) {
+        if (fs().kind(name) != FileLayer::Kind::OTHER) return;
+        std::string aside;
+        if (moveAside(name, aside))
+            log("UserDefault: \"%s\" was not a file; moved it aside to \"%s\"", name.c_str(), aside.c_str());
+    }
+
+    // The data folder went away while the game ran (or never was): make it again.
+    bool remakeFolder() {
+        if (fs().makeFolders(folder()) != 0) return false;
+        log("UserDefault: the data folder \"%s\" was missing; made it", folder().c_str());
+        if (heldLock >= 0) {
+            // The held lock went with the old folder: take the new folder's.
+            heldLayer->unlock(heldLock);
+            heldLayer = &fs();
+            heldLock = fs().lock(lockName(), false);
         }
-        return "?";
+        return true;
+    }
+
+    // The folder's lock for one load or one write, unless the store holds it for good.
+    class FolderLock {
+    public:
+        explicit FolderLock(Impl& store) : store_(store) {}
+        ~FolderLock() {
+            if (handle_ >= 0) store_.fs().unlock(handle_);
+        }
+        FolderLock(const FolderLock&) = delete;
+        FolderLock& operator=(const FolderLock&) = delete;
+
+        // Waits while another process holds it. Without a lock file (a read-only folder)
+        // the store goes on unlocked: it cannot write there anyway.
+        void take(bool makeFolder) {
+            if (store_.heldLock >= 0) return;
+            FileLayer& fs = store_.fs();
+            const std::string name = store_.lockName();
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                handle_ = fs.lock(name, false);
+                if (handle_ >= 0) return;
+                if (errno == EWOULDBLOCK) {
+                    if (!store_.warnedWaiting)
+                        log("UserDefault: another process is using the data folder \"%s\"; waiting for it",
+                            store_.folder().c_str());
+                    store_.warnedWaiting = true;
+                    handle_ = fs.lock(name, true);
+                    return;
+                }
+                if (errno == ENOENT && makeFolder && store_.remakeFolder()) continue;
+                if (fs.kind(name) != FileLayer::Kind::OTHER) return;
+                store_.clearObstacle(name);
+            }
+        }
+        bool held() const { return handle_ >= 0 || store_.heldLock >= 0; }
+
+    private:
+        Impl& store_;
+        int handle_ = -1;
+    };
+
+    void adopt(const Found& f) {
+        if (f.known && f.checksum == checksum) return;
+        entries = f.entries;
+        generation = f.generation;
+        checksum = f.checksum;
+    }
+
+    // Gives the newest state, found in a temporary file, the file's name.
+    bool promote(const Found& temp, const Scan& s) {
+        if (s.main.valid()) {
+            clearObstacle(backupName());
+            if (fs().rename(path, backupName()) != 0) return false;
+        }
+        if (fs().rename(temp.file, path) != 0) return false;
+        fs().fsyncFolder(folder());
+        return true;
     }
 
     void load() {
         loaded = true;
         entries.clear();
-        fileIsGood = false;
+        generation = checksum = 0;
         if (path.empty()) return;
-        const std::string backup = path + ".bak";
-        const std::string tmp = path + ".tmp";
-        // A temporary file is a write that never finished its rename: the file or its
-        // backup holds the state from before it.
-        bool removedTmp = fs().exists(tmp) && fs().unlink(tmp) == 0;
+        FolderLock lock(*this);
+        lock.take(false);
+        const Scan s = scan();
+        const Found* best = s.newest();
+        std::vector<std::string> notes;   // what this start found, in one log line
 
-        Read main = readFile(path, entries);
-        if (main == Read::VALID) {
-            fileIsGood = true;
-            if (removedTmp) log("UserDefault: removed an unfinished write \"%s\"", tmp.c_str());
-            return;
+        if (s.main.read != Read::MISSING && !s.main.valid()) {
+            std::string aside;
+            notes.push_back(std::string("settings file ") + describe(s.main.read) +
+                            (moveAside(path, aside) ? " (kept as \"" + aside + "\")" : " (could not be moved aside)"));
+        } else if (s.main.read == Read::MISSING && (best != nullptr || s.backup.read != Read::MISSING)) {
+            notes.push_back("settings file missing");
         }
-        std::string aside;
-        bool movedAside = false;
-        if (main == Read::DAMAGED || main == Read::UNREADABLE) movedAside = moveAside(path, aside);
-
-        std::map<std::string, Entry> fromBackup;
-        Read back = readFile(backup, fromBackup);
-        std::string asideBackup;
-        if (back == Read::DAMAGED) moveAside(backup, asideBackup);
-        if (back == Read::VALID) entries = std::move(fromBackup);
-
-        if (main == Read::MISSING && back == Read::MISSING) {
-            if (removedTmp) log("UserDefault: removed an unfinished write \"%s\"", tmp.c_str());
-            return;  // first start
+        if (s.backup.read == Read::DAMAGED || s.backup.read == Read::NOT_A_FILE) {
+            std::string aside;
+            notes.push_back(std::string("backup ") + describe(s.backup.read) +
+                            (moveAside(s.backup.file, aside) ? " (kept as \"" + aside + "\")" : ""));
         }
-        std::string what = main == Read::MISSING ? std::string("settings file missing")
-                                                 : std::string("settings file ") + describe(main);
-        if (main != Read::MISSING)
-            what += movedAside ? " (kept as \"" + aside + "\")" : std::string(" (could not be moved aside)");
-        log("UserDefault: %s; %s%s%s", what.c_str(),
-            back == Read::VALID ? "using the backup \"" : "backup ",
-            back == Read::VALID ? (backup + "\"").c_str() : describe(back),
-            back == Read::VALID ? "" : ", starting with empty settings");
+        if (best != nullptr) adopt(*best);
+        if (best != nullptr && best != &s.main && best != &s.backup) {
+            notes.push_back("recovered the newest complete write \"" + best->file + "\"" +
+                            (promote(*best, s) ? "" : " (could not give it the file's name)"));
+        } else if (best == &s.backup) {
+            notes.push_back("using the backup \"" + s.backup.file + "\"");
+        } else if (best == nullptr && !notes.empty()) {
+            const bool told = s.backup.read == Read::DAMAGED || s.backup.read == Read::NOT_A_FILE;
+            notes.push_back(told ? std::string("starting with empty settings")
+                                 : std::string("backup ") + describe(s.backup.read) + ", starting with empty settings");
+        }
+        // The other temporary files are writes that never finished, or older states.
+        int removed = 0;
+        if (lock.held())
+            for (const Found& t : s.temps)
+                if (&t != best && t.read != Read::NOT_A_FILE && fs().unlink(t.file) == 0) ++removed;
+        if (removed > 0) notes.push_back("removed " + std::to_string(removed) + " unfinished write(s)");
+
+        if (notes.empty()) return;
+        std::string line;
+        for (const std::string& note : notes) line += (line.empty() ? "" : "; ") + note;
+        log("UserDefault: %s", line.c_str());
     }
 
     void ensureLoaded() {
         if (!loaded) load();
     }
 
-    // Writes every entry: temporary file, flush, backup the current good file, rename,
-    // flush the folder. At every moment the file or its backup holds a whole state.
-    bool write(std::string& failure) {
-        if (path.empty()) {
-            failure = "no settings file is set; values are kept in memory only";
-            return false;
+    // Creates this process's temporary file, making way for it if needed.
+    int createTemp(const std::string& tmp) {
+        int fd = -1;
+        for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+            fd = fs().open(tmp, O_CREAT | O_EXCL | O_TRUNC | O_WRONLY, 0644);
+            if (fd >= 0) break;
+            if (errno == EEXIST) {
+                // A file: left by an older process of our number, and read by the scan
+                // before this write. Anything else is an obstacle to keep aside.
+                if (fs().kind(tmp) == FileLayer::Kind::FILE)
+                    fs().unlink(tmp);
+                else
+                    clearObstacle(tmp);
+                continue;
+            }
+            if (errno != ENOENT || !remakeFolder()) break;
         }
-        const std::string tmp = path + ".tmp";
-        const std::string backup = path + ".bak";
-        const std::string data = serialize();
-        int fd = fs().open(tmp, O_CREAT | O_TRUNC | O_WRONLY, 0644);
+        return fd;
+    }
+
+    bool writeTemp(const std::string& tmp, const std::string& data, std::string& failure) {
+        const int fd = createTemp(tmp);
         if (fd < 0) {
             failure = "cannot create \"" + tmp + "\": " + std::strerror(errno);
             return false;
@@ -377,42 +674,100 @@ struct UserDefault::Impl {
             fs().unlink(tmp);
             return false;
         }
-        if (!fileIsGood && fs().exists(path)) {
-            // Something we did not write sits there: keep it rather than replace it.
-            std::string aside;
-            if (moveAside(path, aside)) log("UserDefault: moved an unknown \"%s\" aside to \"%s\"", path.c_str(), aside.c_str());
+        return true;
+    }
+
+    // One change: under the folder's lock, what the disk holds now plus `changes`,
+    // written whole. False (with the reason) when it did not reach its place; then
+    // nothing of `changes` is kept.
+    bool commit(const Entries& changes, std::string& failure) {
+        FolderLock lock(*this);
+        lock.take(true);
+        const Scan s = scan();
+        uint64_t top = generation;
+        if (const Found* newest = s.newest()) {
+            // Another process wrote since we last looked: build on its state.
+            if (newest->generation > generation || (newest->generation == generation && newest->checksum != checksum))
+                adopt(*newest);
+            for (const Found* f : {&s.main, &s.backup}) top = std::max(top, f->generation);
+            for (const Found& t : s.temps) top = std::max(top, t.generation);
         }
-        if (fileIsGood && fs().exists(path) && fs().rename(path, backup) != 0) {
-            failure = "cannot keep the backup \"" + backup + "\": " + std::strerror(errno);
-            fs().unlink(tmp);
+        Entries next = entries;
+        for (const auto& [key, e] : changes) next[key] = e;
+        uint64_t sum = 0;
+        const std::string data = serialize(next, top + 1, sum);
+        if (data.size() > kMaxFileBytes) {
+            failure = "the settings file would grow to " + std::to_string(data.size()) + " bytes, past the limit of " +
+                      std::to_string(kMaxFileBytes);
             return false;
+        }
+        const std::string tmp = tempName();
+        if (!writeTemp(tmp, data, failure)) return false;
+
+        // Make way: a good file becomes the backup; anything else there is kept aside.
+        if (s.main.valid()) {
+            clearObstacle(backupName());
+            if (fs().rename(path, backupName()) != 0) {
+                failure = "cannot keep the backup \"" + backupName() + "\": " + std::strerror(errno);
+                fs().unlink(tmp);
+                return false;
+            }
+        } else if (s.main.read != Read::MISSING) {
+            std::string aside;
+            if (moveAside(path, aside))
+                log("UserDefault: moved an unreadable \"%s\" aside to \"%s\"", path.c_str(), aside.c_str());
         }
         if (fs().rename(tmp, path) != 0) {
-            // The backup holds the state before this write; the file is found missing at
-            // the next start and the backup is used.
+            // The backup (or a newer temporary file) holds the state before this write.
             failure = "cannot rename \"" + tmp + "\" over \"" + path + "\": " + std::strerror(errno);
-            fileIsGood = false;
             fs().unlink(tmp);
             return false;
         }
-        fileIsGood = true;
-        if (fs().fsyncFolder(folderOf(path)) != 0) {
-            failure = "cannot flush the folder of \"" + path + "\": " + std::strerror(errno);
+        entries = std::move(next);
+        generation = top + 1;
+        checksum = sum;
+        // Under the lock no one else is writing: the other temporary files are dead
+        // writes, and the newest of them is part of this state.
+        if (lock.held())
+            for (const Found& t : s.temps)
+                if (t.read != Read::NOT_A_FILE) fs().unlink(t.file);
+        if (fs().fsyncFolder(folder()) != 0) {
+            failure = "the new file is in place, but its folder \"" + folder() +
+                      "\" could not be flushed: " + std::strerror(errno);
             return false;
         }
         return true;
     }
 
-    bool save(const char* what, const std::string& key) {
-        std::string failure;
-        if (write(failure)) return true;
+    bool save(const char* what, const std::string& keys, const Entries& changes) {
         if (path.empty()) {
-            if (!warnedNoPath) log("UserDefault: %s", failure.c_str());
+            // No file at all: a store in memory by choice (the platform found no folder).
+            for (const auto& [key, e] : changes) entries[key] = e;
+            if (!warnedNoPath) log("UserDefault: no settings file is set; values are kept in memory only");
             warnedNoPath = true;
-        } else {
-            log("UserDefault: %s \"%s\" kept in memory only: %s", what, key.c_str(), failure.c_str());
+            return false;
         }
+        std::string failure;
+        if (commit(changes, failure)) return true;
+        log("UserDefault: %s %s not stored: %s", what, keys.c_str(), failure.c_str());
         return false;
+    }
+
+    bool set(const char* what, const std::string& key, const Entry& e) {
+        ensureLoaded();
+        if (batchDepth > 0) {
+            pending[key] = e;
+            return true;
+        }
+        return save(what, "\"" + key + "\"", Entries{{key, e}});
+    }
+
+    const Entry* find(const std::string& key) {
+        ensureLoaded();
+        auto p = pending.find(key);
+        if (p != pending.end()) return &p->second;
+        auto it = entries.find(key);
+        return it == entries.end() ? nullptr : &it->second;
     }
 };
 
@@ -445,19 +800,17 @@ UserDefault::UserDefault() : impl_(new Impl) { impl_->path = getFilePath(); }
 UserDefault::~UserDefault() = default;
 
 std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue) {
-    impl_->ensureLoaded();
-    auto it = impl_->entries.find(key);
-    if (it == impl_->entries.end()) return defaultValue;
-    return it->second.isInteger ? std::to_string(it->second.integer) : it->second.text;
+    const Impl::Entry* e = impl_->find(key);
+    if (e == nullptr) return defaultValue;
+    return e->isInteger ? std::to_string(e->integer) : e->text;
 }
 
 int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
-    impl_->ensureLoaded();
-    auto it = impl_->entries.find(key);
-    if (it == impl_->entries.end()) return defaultValue;
-    if (it->second.isInteger) return it->second.integer;
+    const Impl::Entry* e = impl_->find(key);
+    if (e == nullptr) return defaultValue;
+    if (e->isInteger) return e->integer;
     // A text value counts by its leading digits, like the platform stores do.
-    const std::string& s = it->second.text;
+    const std::string& s = e->text;
     size_t i = 0;
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
     size_t digits = i + ((i < s.size() && (s[i] == '-' || s[i] == '+')) ? 1 : 0);
@@ -469,31 +822,48 @@ int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
 }
 
 bool UserDefault::setStringForKey(const std::string& key, const std::string& value) {
-    impl_->ensureLoaded();
-    Impl::Entry& e = impl_->entries[key];
-    e.isInteger = false;
+    Impl::Entry e;
     e.text = value;
-    e.integer = 0;
-    return impl_->save("text", key);
+    return impl_->set("text", key, e);
 }
 
 bool UserDefault::setIntegerForKey(const std::string& key, int value) {
-    impl_->ensureLoaded();
-    Impl::Entry& e = impl_->entries[key];
+    Impl::Entry e;
     e.isInteger = true;
     e.integer = value;
-    e.text.clear();
-    return impl_->save("integer", key);
+    return impl_->set("integer", key, e);
 }
 
 bool UserDefault::flush() {
     impl_->ensureLoaded();
-    return impl_->save("flush of", "all values");
+    if (impl_->batchDepth > 0) return true;   // the batch's end writes
+    return impl_->save("flush of", "all values", {});
 }
 
-bool UserDefault::hasKey(const std::string& key) const {
-    impl_->ensureLoaded();
-    return impl_->entries.count(key) != 0;
+bool UserDefault::hasKey(const std::string& key) const { return impl_->find(key) != nullptr; }
+
+void UserDefault::beginBatch() { ++impl_->batchDepth; }
+
+bool UserDefault::endBatch() {
+    Impl& im = *impl_;
+    if (im.batchDepth == 0 || --im.batchDepth > 0 || im.pending.empty()) return true;
+    Impl::Entries changes;
+    changes.swap(im.pending);
+    std::string keys;
+    for (const auto& change : changes) keys += (keys.empty() ? "\"" : ", \"") + change.first + "\"";
+    return im.save("values", keys, changes);
+}
+
+bool UserDefault::holdLock() {
+    Impl& im = *impl_;
+    if (im.heldLock >= 0 || im.path.empty()) return true;
+    int handle = im.fs().lock(im.lockName(), false);
+    if (handle < 0 && errno == ENOENT && im.fs().makeFolders(im.folder()) == 0)
+        handle = im.fs().lock(im.lockName(), false);
+    if (handle < 0) return errno != EWOULDBLOCK;
+    im.heldLock = handle;
+    im.heldLayer = &im.fs();
+    return true;
 }
 
 }  // namespace engine

@@ -2,11 +2,13 @@
 // and damaged files are read as the last good state and kept aside.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 
@@ -36,6 +38,15 @@ protected:
     UserDefault* restart() {
         UserDefault::destroyInstance();
         return UserDefault::getInstance();
+    }
+    // The temporary files writes left behind ("settings.dat.<pid>.tmp").
+    std::vector<std::string> tempFiles() const {
+        std::vector<std::string> out;
+        for (auto& e : std::filesystem::directory_iterator(dir.path())) {
+            const std::string name = e.path().filename().string();
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) out.push_back(name);
+        }
+        return out;
     }
     std::vector<std::string> damagedFiles() const {
         std::vector<std::string> out;
@@ -116,8 +127,11 @@ public:
     size_t maxWrite = SIZE_MAX;  // short writes of at most this many bytes
     void disarm() { failed_ = true, forever_ = false; }
 
+    int opens = 0;   // files opened for writing: one per write that reached the disk
+
     int open(const std::string& p, int flags, int mode) override {
         if (fail(Op::OPEN)) return -1;
+        ++opens;
         return FileLayer::open(p, flags, mode);
     }
     long write(int fd, const void* data, size_t size) override {
@@ -169,15 +183,19 @@ TEST_P(StoreFaultTest, AFailedWriteLeavesOldOrNewNeverDamage) {
     LogCapture log;
     EXPECT_FALSE(store->setStringForKey("k", "new"));
     EXPECT_EQ(log.count("UserDefault"), 1u) << "one log line per failed write";
-    EXPECT_EQ(store->getStringForKey("k", ""), "new") << "the value stays in memory";
+    EXPECT_EQ(store->getStringForKey("k", ""), row.reloads) << "memory holds what the disk holds";
     if (row.forever) {
         EXPECT_FALSE(store->setIntegerForKey("other", 1));
     }
 
+    // The next write that succeeds must not carry the refused value with it.
+    layer.disarm();
+    ASSERT_TRUE(store->setIntegerForKey("later", 2));
     UserDefault::setFileLayer(nullptr);
     EXPECT_EQ(restart()->getStringForKey("k", "lost"), row.reloads);
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("later", 0), 2);
     EXPECT_TRUE(damagedFiles().empty());
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_TRUE(tempFiles().empty());
 
     // The game goes on: once the disk works again the next write lands whole.
     ASSERT_TRUE(UserDefault::getInstance()->setStringForKey("k", "newest"));
@@ -350,7 +368,7 @@ TEST_F(StoreTest, KilledAtRandomMomentsWhileWritingNothingIsLost) {
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
-        if (std::filesystem::exists(path + ".tmp")) ++interruptedWrites;
+        if (!tempFiles().empty()) ++interruptedWrites;
 
         std::string inconsistency;
         int top = highestCounter(restart(), inconsistency);
@@ -362,6 +380,298 @@ TEST_F(StoreTest, KilledAtRandomMomentsWhileWritingNothingIsLost) {
     }
     EXPECT_GT(roundsWithProgress, 0) << "the children should have finished some writes";
     EXPECT_GT(interruptedWrites, 0) << "some kills should land in the middle of a write";
+}
+
+// --- one change at a time: batches, the size limit, a refused write --------------------
+
+TEST_F(StoreTest, ABatchReachesTheDiskAsOneWriteOrNotAtAll) {
+    FailingLayer counting(Op::OPEN, false);
+    counting.disarm();
+    UserDefault::setFileLayer(&counting);
+    UserDefault* store = UserDefault::getInstance();
+    store->beginBatch();
+    EXPECT_TRUE(store->setStringForKey("a", "1"));
+    store->beginBatch();   // nested: only the outermost end writes
+    EXPECT_TRUE(store->setIntegerForKey("b", 2));
+    EXPECT_TRUE(store->endBatch());
+    EXPECT_EQ(store->getStringForKey("a", ""), "1") << "reads see the batch at once";
+    EXPECT_EQ(counting.opens, 0);
+    EXPECT_TRUE(store->endBatch());
+    EXPECT_EQ(counting.opens, 1);
+
+    FailingLayer full(Op::RENAME_INTO_PLACE, true);
+    UserDefault::setFileLayer(&full);
+    LogCapture log;
+    store->beginBatch();
+    store->setStringForKey("a", "3");
+    store->setIntegerForKey("b", 4);
+    EXPECT_FALSE(store->endBatch());
+    EXPECT_EQ(log.count("UserDefault"), 1u);
+    EXPECT_EQ(store->getStringForKey("a", ""), "1");
+    EXPECT_EQ(store->getIntegerForKey("b", 0), 2);
+    UserDefault::setFileLayer(nullptr);
+    store = restart();
+    EXPECT_EQ(store->getStringForKey("a", ""), "1");
+    EXPECT_EQ(store->getIntegerForKey("b", 0), 2);
+}
+
+TEST_F(StoreTest, WritesAndReadsAgreeOnOneSizeLimit) {
+    UserDefault* store = UserDefault::getInstance();
+    const std::string big(UserDefault::kMaxFileBytes - 200, 'x');
+    ASSERT_TRUE(store->setStringForKey("big", big));
+    ASSERT_TRUE(store->setStringForKey("small", "1"));
+    LogCapture log;
+    EXPECT_FALSE(store->setStringForKey("more", std::string(300, 'y')));
+    EXPECT_EQ(log.count("past the limit"), 1u);
+    EXPECT_FALSE(store->hasKey("more"));
+    store = restart();
+    EXPECT_EQ(store->getStringForKey("big", "").size(), big.size()) << "what was written is read back";
+    EXPECT_EQ(store->getStringForKey("small", ""), "1");
+    EXPECT_FALSE(store->hasKey("more"));
+    EXPECT_TRUE(log.lines.size() == 1u) << "the start read the file without a word";
+}
+
+// --- odd things at the store's names ----------------------------------------------------
+
+enum class Thing { FIFO, FOLDER };
+
+struct ObstacleRow {
+    const char* name;
+    std::string suffix;   // after "settings.dat"
+    Thing thing;
+    bool removeFile;      // take the settings file away first, so the backup is read
+    const char* startsWith;
+    size_t startLines;    // log lines while the store starts
+};
+
+class StoreObstacleTest : public StoreTest, public ::testing::WithParamInterface<ObstacleRow> {};
+
+TEST_P(StoreObstacleTest, TheStoreStartsAndWritesAroundIt) {
+    const ObstacleRow row = GetParam();
+    alarm(60);   // a FIFO opened for reading or writing would wait here for ever
+    UserDefault* store = UserDefault::getInstance();
+    ASSERT_TRUE(store->setStringForKey("a", "0"));
+    ASSERT_TRUE(store->setStringForKey("a", "1"));   // the file holds 1, the backup 0
+    UserDefault::destroyInstance();
+    if (row.removeFile) std::filesystem::remove(path);
+    const std::string at = path + row.suffix;
+    std::filesystem::remove(at);
+    if (row.thing == Thing::FIFO)
+        ASSERT_EQ(mkfifo(at.c_str(), 0644), 0) << at;
+    else
+        std::filesystem::create_directories(at + "/inside");
+
+    LogCapture log;
+    store = UserDefault::getInstance();
+    EXPECT_EQ(store->getStringForKey("a", "none"), row.startsWith);
+    EXPECT_EQ(log.lines.size(), row.startLines);
+    EXPECT_TRUE(store->setStringForKey("a", "2")) << "nothing at a name of the store refuses its writes";
+    EXPECT_EQ(restart()->getStringForKey("a", ""), "2");
+    EXPECT_TRUE(UserDefault::getInstance()->setStringForKey("a", "3"));
+    EXPECT_EQ(restart()->getStringForKey("a", ""), "3");
+    alarm(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachName, StoreObstacleTest,
+    ::testing::Values(ObstacleRow{"FifoAtTheFile", "", Thing::FIFO, false, "0", 1},
+                      ObstacleRow{"FolderAtTheFile", "", Thing::FOLDER, false, "0", 1},
+                      ObstacleRow{"FifoAtTheBackup", ".bak", Thing::FIFO, true, "none", 1},
+                      ObstacleRow{"FolderAtTheBackup", ".bak", Thing::FOLDER, false, "1", 0},
+                      ObstacleRow{"FolderAtTheOldTemporaryName", ".tmp", Thing::FOLDER, false, "1", 0},
+                      ObstacleRow{"FifoAtTheOldTemporaryName", ".tmp", Thing::FIFO, false, "1", 0},
+                      ObstacleRow{"FolderAtThisProcesssTemporaryName", "." + std::to_string(getpid()) + ".tmp",
+                                  Thing::FOLDER, false, "1", 0},
+                      ObstacleRow{"FifoAtThisProcesssTemporaryName", "." + std::to_string(getpid()) + ".tmp",
+                                  Thing::FIFO, false, "1", 0},
+                      ObstacleRow{"FolderAtTheLock", ".lock", Thing::FOLDER, false, "1", 1},
+                      ObstacleRow{"FifoAtTheLock", ".lock", Thing::FIFO, false, "1", 1}),
+    [](const ::testing::TestParamInfo<ObstacleRow>& info) { return std::string(info.param.name); });
+
+// --- the newest complete state after a kill between the steps of a write ----------------
+
+// Stands for a process killed at one rename of a write: that rename and everything
+// after it never happen.
+class KilledAtRename : public engine::FileLayer {
+public:
+    explicit KilledAtRename(Op op) : op_(op) {}
+    int rename(const std::string& from, const std::string& to) override {
+        const bool intoPlace = from.size() > 4 && from.compare(from.size() - 4, 4, ".tmp") == 0;
+        if (dead_ || (intoPlace ? Op::RENAME_INTO_PLACE : Op::RENAME_TO_BACKUP) == op_) {
+            dead_ = true;
+            errno = EIO;
+            return -1;
+        }
+        return FileLayer::rename(from, to);
+    }
+    int unlink(const std::string& p) override { return dead_ ? 0 : FileLayer::unlink(p); }
+    int fsyncFolder(const std::string& f) override { return dead_ ? 0 : FileLayer::fsyncFolder(f); }
+
+private:
+    Op op_;
+    bool dead_ = false;
+};
+
+class StoreRecoveryTest : public StoreTest, public ::testing::WithParamInterface<Op> {};
+
+TEST_P(StoreRecoveryTest, ACompleteTemporaryFileIsTheNewestState) {
+    UserDefault* store = UserDefault::getInstance();
+    ASSERT_TRUE(store->setStringForKey("a", "1"));
+    ASSERT_TRUE(store->setStringForKey("a", "2"));
+    KilledAtRename killed(GetParam());
+    UserDefault::setFileLayer(&killed);
+    {
+        LogCapture quiet;
+        store->setStringForKey("a", "3");
+    }
+    UserDefault::setFileLayer(nullptr);
+    ASSERT_EQ(tempFiles().size(), 1u) << "the killed write left its complete temporary file";
+
+    LogCapture log;
+    EXPECT_EQ(restart()->getStringForKey("a", ""), "3");
+    EXPECT_EQ(log.count("recovered"), 1u);
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(tempFiles().empty()) << "it got the file's name";
+    EXPECT_TRUE(damagedFiles().empty());
+    UserDefault::destroyInstance();
+    EXPECT_EQ(restart()->getStringForKey("a", ""), "3");
+    EXPECT_EQ(log.lines.size(), 1u) << "the next start finds everything in order";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachRename, StoreRecoveryTest, ::testing::Values(Op::RENAME_TO_BACKUP, Op::RENAME_INTO_PLACE),
+                         [](const ::testing::TestParamInfo<Op>& info) { return std::string(opName(info.param)); });
+
+// --- the data folder: gone, read-only -----------------------------------------------------
+
+TEST_F(StoreTest, ADataFolderDeletedWhileRunningIsMadeAgainAtTheNextWrite) {
+    UserDefault* store = UserDefault::getInstance();
+    ASSERT_TRUE(store->holdLock());
+    ASSERT_TRUE(store->setStringForKey("a", "1"));
+    std::filesystem::remove_all(dir.path());
+    LogCapture log;
+    EXPECT_TRUE(store->setStringForKey("b", "2"));
+    EXPECT_EQ(log.count("was missing; made it"), 1u);
+    EXPECT_EQ(log.lines.size(), 1u);
+    // The lock went with the old folder; the store holds the new folder's.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        UserDefault::destroyInstance();
+        _exit(UserDefault::getInstance()->holdLock() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a second process got the lock";
+    store = restart();
+    EXPECT_EQ(store->getStringForKey("a", ""), "1") << "what was in memory is written again";
+    EXPECT_EQ(store->getStringForKey("b", ""), "2");
+}
+
+// A folder mounted read-only: nothing can be made, renamed or removed there.
+class ReadOnlyFolder : public engine::FileLayer {
+public:
+    int open(const std::string& p, int flags, int mode) override {
+        if (flags & (O_CREAT | O_WRONLY | O_RDWR)) return refuse();
+        return FileLayer::open(p, flags, mode);
+    }
+    int rename(const std::string&, const std::string&) override { return refuse(); }
+    int unlink(const std::string&) override { return refuse(); }
+    int makeFolders(const std::string&) override { return refuse(); }
+    int lock(const std::string&, bool) override { return refuse(); }
+
+private:
+    static int refuse() {
+        errno = EROFS;
+        return -1;
+    }
+};
+
+TEST_F(StoreTest, AReadOnlyFolderIsReadAndEveryWriteIsRefused) {
+    ASSERT_TRUE(UserDefault::getInstance()->setStringForKey("a", "1"));
+    UserDefault::destroyInstance();
+    const std::string before = mediatest::readFile(path);
+    ReadOnlyFolder readOnly;
+    UserDefault::setFileLayer(&readOnly);
+    LogCapture log;
+    UserDefault* store = UserDefault::getInstance();
+    EXPECT_EQ(store->getStringForKey("a", ""), "1");
+    EXPECT_TRUE(store->holdLock()) << "a read-only folder is no reason to stop the game";
+    EXPECT_FALSE(store->setStringForKey("a", "2"));
+    EXPECT_FALSE(store->setIntegerForKey("b", 3));
+    EXPECT_EQ(log.count("Read-only file system"), 2u);
+    EXPECT_EQ(store->getStringForKey("a", ""), "1");
+    EXPECT_FALSE(store->hasKey("b"));
+    UserDefault::setFileLayer(nullptr);
+    EXPECT_EQ(mediatest::readFile(path), before);
+    EXPECT_TRUE(tempFiles().empty());
+}
+
+// --- two processes on one folder ----------------------------------------------------------
+
+TEST_F(StoreTest, TwoProcessesWritingOnOneFolderLoseNoAcknowledgedWrite) {
+    constexpr int kWrites = 1000;   // by each process
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            engine::setLogQuiet(true);
+            UserDefault::destroyInstance();
+            UserDefault* store = UserDefault::getInstance();
+            int refused = 0;
+            for (int i = 0; i < kWrites; ++i) {
+                if (!store->setIntegerForKey("p" + std::to_string(c) + "_" + std::to_string(i), i)) ++refused;
+                // Each sees its own writes, whatever the other wrote in between.
+                if (i > 0 && store->getIntegerForKey("p" + std::to_string(c) + "_" + std::to_string(i - 1), -1) != i - 1)
+                    ++refused;
+            }
+            _exit(refused == 0 ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write was refused or not seen";
+    }
+    UserDefault* store = restart();
+    int lost = 0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kWrites; ++i)
+            lost += store->getIntegerForKey("p" + std::to_string(c) + "_" + std::to_string(i), -1) != i;
+    std::printf("two processes on one folder: %d writes acknowledged, %d lost\n", 2 * kWrites, lost);
+    EXPECT_EQ(lost, 0) << "of " << 2 * kWrites << " acknowledged writes";
+    EXPECT_TRUE(damagedFiles().empty());
+    EXPECT_TRUE(tempFiles().empty());
+}
+
+TEST_F(StoreTest, WhileOneProcessHoldsTheFolderAnotherOnlyWaits) {
+    UserDefault* store = UserDefault::getInstance();
+    ASSERT_TRUE(store->holdLock());
+    ASSERT_TRUE(store->setStringForKey("first", "1"));
+    auto runChild = [](bool write) {
+        pid_t child = fork();
+        if (child == 0) {
+            engine::setLogQuiet(true);
+            UserDefault::destroyInstance();
+            UserDefault* mine = UserDefault::getInstance();
+            _exit(write ? (mine->setStringForKey("second", "2") ? 0 : 1) : (mine->holdLock() ? 1 : 0));
+        }
+        return child;
+    };
+    int status = 0;
+    const pid_t probe = runChild(false);
+    ASSERT_EQ(waitpid(probe, &status, 0), probe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a second process got the held lock";
+
+    const pid_t writer = runChild(true);
+    usleep(300000);
+    EXPECT_EQ(mediatest::readFile(path).find(":second"), std::string::npos) << "it wrote under the held lock";
+    UserDefault::destroyInstance();   // the holder ends
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    store = restart();
+    EXPECT_EQ(store->getStringForKey("first", ""), "1");
+    EXPECT_EQ(store->getStringForKey("second", ""), "2");
 }
 
 }  // namespace

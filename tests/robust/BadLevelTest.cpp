@@ -14,6 +14,7 @@
 #include "BotPlayer.h"
 #include "GameApp.h"
 #include "GameResultScene.h"
+#include "LevelData.h"
 #include "PlayGameLayer.h"
 #include "engine/Engine.h"
 
@@ -152,5 +153,38 @@ INSTANTIATE_TEST_SUITE_P(
                        }()), true},
         LevelRow{"LayersEverywhere", level(rows("[4,4,4,4,4,4,4,4]"), 30, R"({"type":2,"data":[{"map_type":2,"collects":216}]})"), true}),
     [](const ::testing::TestParamInfo<LevelRow>& info) { return std::string(info.param.name); });
+
+// Every move limit the game cannot play reads as 0 with one log line; a limit it can play
+// reads as it is, without a word.
+TEST(BadMoveLimits, EachReadsAsZeroWithOneLogLine) {
+    struct Row {
+        const char* text;
+        int moves;
+        size_t logLines;
+    };
+    const Row rows[] = {
+        {"25", 25, 0},
+        {"2147483647", 2147483647, 0},
+        {"-5", 0, 1},
+        {"-2147483648", 0, 1},
+        {"2147483648", 0, 1},
+        {"-2147483649", 0, 1},
+        {"99999999999999999999", 0, 1},
+        {"18446744073709551615", 0, 1},
+        {"1e300", 0, 1},
+        {"-1e300", 0, 1},
+        {"25.5", 0, 1},
+    };
+    std::vector<std::string> log;
+    engine::setLogQuiet(true);
+    engine::setLogSink([&log](const std::string& line) { log.push_back(line); });
+    for (const Row& row : rows) {
+        log.clear();
+        EXPECT_EQ(LevelText::moves(std::string(R"({"moves":)") + row.text + "}"), row.moves) << row.text;
+        EXPECT_EQ(log.size(), row.logLines) << row.text;
+    }
+    engine::setLogSink(nullptr);
+    engine::setLogQuiet(false);
+}
 
 }  // namespace

@@ -35,6 +35,14 @@ public:
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }
+    // Temporary files of unfinished writes ("settings.dat.<pid>.tmp").
+    bool hasTempFiles() const {
+        for (const auto& e : std::filesystem::directory_iterator(path)) {
+            const std::string name = e.path().filename().string();
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) return true;
+        }
+        return false;
+    }
     std::vector<std::string> damagedFiles() const {
         std::vector<std::string> out;
         for (const auto& e : std::filesystem::directory_iterator(path))
@@ -106,7 +114,7 @@ TEST(ProgressKills, EveryRecordIsItsOldOrNewValueAfterHundredsOfKills) {
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
-        interrupted += std::filesystem::exists(settings + ".tmp");
+        interrupted += folder.hasTempFiles();
 
         engine::UserDefault::destroyInstance();   // the next start of the game
         log.clear();
@@ -125,6 +133,109 @@ TEST(ProgressKills, EveryRecordIsItsOldOrNewValueAfterHundredsOfKills) {
                 interrupted, progressed);
     EXPECT_GT(progressed, 0) << "the children should finish some writes";
     EXPECT_GT(interrupted, 0) << "some kills should land in the middle of a write";
+    engine::UserDefault::destroyInstance();
+    engine::UserDefault::setFilePath("");
+    engine::setLogSink(nullptr);
+    engine::setLogQuiet(false);
+}
+
+// --- killed while recording wins ---------------------------------------------------------
+
+constexpr long kGameLevels = 140;
+
+// Win i is the game's level i in order (from 0: 1-1, ..., 1-30, 2-1, ...), with the
+// score i: the level's record and the next level's (or the next world's) unlock.
+void levelAt(long index, int& world, int& level) {
+    world = 1;
+    while (index >= getWorldStageCount(world)) index -= getWorldStageCount(world++);
+    level = int(index) + 1;
+}
+
+// A player's first way through the game: the wins 0..w are stored, each whole. Every
+// level won so far holds its score, the next one is open and every other is locked, so
+// a torn win (the next level open, the won one not passed, or the other way round) shows.
+// Returns w (-1 before the first win).
+long latestWin(std::string& problem) {
+    std::vector<StageInfo> records;
+    long top = -1;
+    for (long i = 0; i < kGameLevels; ++i) {
+        int world = 0, level = 0;
+        levelAt(i, world, level);
+        records.push_back(getStageInfo(world, level));
+        if (records.back().state == kStagePassed) top = std::max<long>(top, records.back().bestScore);
+    }
+    for (long i = 0; i < kGameLevels && problem.empty(); ++i) {
+        const StageInfo& got = records[size_t(i)];
+        const bool right = i <= top                    ? got.state == kStagePassed && got.bestScore == i && got.stars == 3
+                           : i == top + 1 && top >= 0 ? got.state == kStageOpen && got.bestScore == 0
+                                                      : got.state == kStageLocked;
+        if (!right)
+            problem = "level " + std::to_string(got.world) + "-" + std::to_string(got.level) + " holds state " +
+                      std::to_string(got.state) + ", best " + std::to_string(got.bestScore) + " after the win " +
+                      std::to_string(top);
+    }
+    return top;
+}
+
+TEST(ProgressKills, AWinAndWhatItOpensAreStoredTogetherThroughHundredsOfKills) {
+    constexpr int kKills = 500;
+    Folder folder;
+    engine::setLogQuiet(true);
+    engine::setLogSink([](const std::string&) {});
+    engine::UserDefault::destroyInstance();
+    engine::UserDefault::setFilePath(folder.path + "/settings.dat");
+
+    std::mt19937 random(18);
+    std::uniform_int_distribution<int> delayMicros(0, 4000);
+    long previous = -1;
+    int interrupted = 0, progressed = 0, worldsOpened = 0, players = 1;
+    for (int round = 0; round < kKills; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            engine::UserDefault::destroyInstance();
+            std::string ignored;
+            for (long i = latestWin(ignored) + 1; i < kGameLevels; ++i) {
+                int world = 0, level = 0;
+                levelAt(i, world, level);
+                saveWonLevel(world, level, 3, int(i));
+            }
+            pause();
+        }
+        usleep(useconds_t(delayMicros(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        interrupted += folder.hasTempFiles();
+
+        engine::UserDefault::destroyInstance();   // the next start of the game
+        std::string problem;
+        const long top = latestWin(problem);
+        ASSERT_EQ(problem, "") << "round " << round;
+        ASSERT_GE(top, previous) << "round " << round << " lost finished wins";
+        ASSERT_TRUE(folder.damagedFiles().empty()) << "round " << round;
+        for (long i = previous + 1; i <= top; ++i) {
+            int world = 0, level = 0;
+            levelAt(i, world, level);
+            worldsOpened += level == getWorldStageCount(world) && i + 1 < kGameLevels;
+        }
+        progressed += top > previous;
+        previous = top;
+        if (top == kGameLevels - 1) {
+            // Through the whole game: a new player starts on an empty folder.
+            engine::UserDefault::destroyInstance();
+            for (const auto& e : std::filesystem::directory_iterator(folder.path)) std::filesystem::remove(e.path());
+            previous = -1;
+            ++players;
+        }
+    }
+    std::printf("%d kills while recording wins: %d left a temporary file behind, %d came after newly finished "
+                "wins, %d worlds opened, %d players\n",
+                kKills, interrupted, progressed, worldsOpened, players);
+    EXPECT_GT(progressed, 0);
+    EXPECT_GT(interrupted, 0);
+    EXPECT_GT(worldsOpened, 0);
     engine::UserDefault::destroyInstance();
     engine::UserDefault::setFilePath("");
     engine::setLogSink(nullptr);
@@ -203,8 +314,9 @@ TEST_P(ProgressOnAFailingDisk, AWinIsRecordedWholeOrNotAtAllAndTheGameGoesOn) {
         game.tapAt(at.x, at.y);
         game.tick(2.0);
         EXPECT_EQ(automation::topLayerName(), "StageScene");
-        EXPECT_EQ(getStageInfo(1, 1).bestScore, 5000) << "the game plays on with what it won";
-        EXPECT_EQ(getStageInfo(1, 2).state, kStageOpen);
+        // A refused write changes nothing: the game plays on with what the disk holds.
+        EXPECT_EQ(getStageInfo(1, 1).bestScore, row.reloadsNew ? 5000 : 100);
+        EXPECT_EQ(getStageInfo(1, 2).state, row.reloadsNew ? kStageOpen : kStageLocked);
         engine::UserDefault::setFileLayer(nullptr);
         engine::UserDefault::destroyInstance();   // the game is killed here
     }
@@ -226,14 +338,14 @@ TEST_P(ProgressOnAFailingDisk, AWinIsRecordedWholeOrNotAtAllAndTheGameGoesOn) {
     }
     EXPECT_EQ(first.state, kStagePassed);
     EXPECT_TRUE(folder.damagedFiles().empty());
-    EXPECT_FALSE(std::filesystem::exists(folder.path + "/settings.dat.tmp"));
+    EXPECT_FALSE(folder.hasTempFiles());
     engine::UserDefault::destroyInstance();
     engine::UserDefault::setFilePath("");
 }
 
-// The win page writes twice (the next level, then this one): a single failure loses
-// nothing once the second write lands; a failure every time keeps the old records, except
-// when only the folder flush fails, after the new file is in place.
+// The win page writes both records as one change and tries it twice: a single failure
+// loses nothing; a failure every time keeps the old records, except when only the folder
+// flush fails, after the new file is in place.
 INSTANTIATE_TEST_SUITE_P(
     EachOperation, ProgressOnAFailingDisk,
     ::testing::Values(DiskRow{"OpenOnce", Op::OPEN, false, true}, DiskRow{"OpenAlways", Op::OPEN, true, false},

@@ -1,19 +1,29 @@
 #pragma once
 // Stored settings: text and integer values by key, kept in one file that survives
-// restarts. Every set writes the whole file through a temporary file, flushed and
-// renamed over the old one (then the folder is flushed), so a kill at any moment
-// leaves either the old or the new file. A damaged file is moved aside (kept, never
-// overwritten), one log line says so, and the last good copy (a backup kept beside
-// it) or else an empty store is used.
+// restarts, power cuts, a full disk and a second process on the same folder.
+//
+// Every write is one change: under the folder's lock (an advisory lock on
+// "<file>.lock") the store reads what the disk holds now, applies the change, writes the
+// whole state with a higher generation and a checksum to a temporary file of its own
+// ("<file>.<pid>.tmp"), flushes it, keeps the current good file as "<file>.bak", renames
+// the new one into place and flushes the folder. At every moment the file, its backup or
+// a complete temporary file holds a whole state, and a start-up takes the newest
+// complete one. A write that fails, or that would pass the size limit, changes nothing,
+// on the disk or in memory. A damaged file, or anything but a file at one of the
+// store's names, is moved aside (kept, never overwritten) with one log line.
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
 // The file operations the store uses; tests swap in one that fails on purpose.
 class FileLayer {
 public:
+    enum class Kind { NONE, FILE, OTHER };   // OTHER: a folder, a FIFO, a device, a dangling link
+
     virtual ~FileLayer() = default;
     virtual int open(const std::string& path, int flags, int mode);
     virtual long write(int fd, const void* data, size_t size);
@@ -21,13 +31,29 @@ public:
     virtual int close(int fd);
     virtual int rename(const std::string& from, const std::string& to);
     virtual int fsyncFolder(const std::string& folder);
+    // The whole of a regular file of at most UserDefault::kMaxFileBytes; never blocks
+    // on a FIFO or a device.
     virtual bool readWhole(const std::string& path, std::string& out);
     virtual bool exists(const std::string& path);
     virtual int unlink(const std::string& path);
+    // What is at the path (a link to a regular file counts as a file).
+    virtual Kind kind(const std::string& path);
+    // The names in a folder, without "." and ".."; empty when it cannot be read.
+    virtual std::vector<std::string> list(const std::string& folder);
+    // Makes the folder and every missing parent.
+    virtual int makeFolders(const std::string& folder);
+    // An exclusive advisory lock on the file at the path (made when missing): a handle
+    // >= 0, or -1 with errno (EWOULDBLOCK while another process holds it and `wait` is
+    // false). Released by unlock() or when the process ends.
+    virtual int lock(const std::string& path, bool wait);
+    virtual void unlock(int handle);
 };
 
 class UserDefault {
 public:
+    // The largest settings file written or read, in bytes. A write past it is refused.
+    static constexpr size_t kMaxFileBytes = 16 * 1024 * 1024;
+
     static UserDefault* getInstance();
     // Where the store lives; call before the first getInstance() use (the platform
     // does: the per-user data folder, or --data-dir). Reloads if already loaded.
@@ -40,12 +66,24 @@ public:
 
     std::string getStringForKey(const std::string& key, const std::string& defaultValue);
     int getIntegerForKey(const std::string& key, int defaultValue);
-    // Each set writes the file at once. Returns false when the write failed (the value
-    // is kept in memory and written again with the next set or flush).
+    // Each set writes the file at once (or at the end of the open batch). Returns false
+    // when the write was refused: the disk failed or the file would pass kMaxFileBytes.
+    // A refused write changes nothing; the store keeps what the disk holds.
     bool setStringForKey(const std::string& key, const std::string& value);
     bool setIntegerForKey(const std::string& key, int value);
     bool flush();
     bool hasKey(const std::string& key) const;
+
+    // Sets between beginBatch() and the matching endBatch() reach the disk as one write
+    // when the outermost batch ends: all of them, or none when that write is refused.
+    // Reads see them at once. endBatch() answers whether the write succeeded.
+    void beginBatch();
+    bool endBatch();
+
+    // Takes the folder's lock for as long as this store lives, so that no other process
+    // writes there meanwhile (their writes wait for it). False when another process
+    // holds it already. A folder that cannot hold a lock file (read-only) answers true.
+    bool holdLock();
 
     UserDefault();
     ~UserDefault();
