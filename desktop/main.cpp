@@ -22,8 +22,10 @@
 #include "engine/Application.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/SdlPlatform.h"
+#include "engine/UserDefault.h"
 
 namespace {
 
@@ -168,6 +170,13 @@ int main(int argc, char** argv) {
     engine::SdlPlatform* platform = engine::SdlPlatform::create();
     // The platform has said why in its one error line.
     if (platform == nullptr || !platform->init(platformOptions)) return kStartFailed;
+    // One window at a time on a data folder, or two games would play over each other's
+    // progress. Headless runs and tools wait for the folder at each write instead.
+    if (!options.headless && !engine::UserDefault::getInstance()->holdLock()) {
+        const std::string folder = engine::FileUtils::getInstance()->getWritablePath();
+        platform->shutdown();
+        return fail(kStartFailed, "another copy of the game is using the data folder " + folder + "; close it first");
+    }
 
     if (options.clockFixed) engine::Clock::fix(options.clockSeconds);
     // At virtual time a frame waits for outstanding image loads, so a script or a smoke
