@@ -66,6 +66,8 @@ run_check() {
 
 echo "== build (Release)"
 build_or_stop release "$root/build"
+# The Release tests include EngineCore.BuildsAndPassesWithoutSdl: the engine core and its
+# suite configured alone, with no SDL anywhere (engine/core-check).
 echo "== tests (Release)"
 run_ctest release "$root/build"
 
@@ -73,11 +75,6 @@ echo "== the real window under Xvfb, and the .deb (Release)"
 run_check bash "$root/scripts/play-xvfb.sh" "$root/build"
 run_check bash "$root/scripts/package-check.sh" "$root/build"
 record desktop "$desktop_passed" "$desktop_failed"
-
-echo "== engine core alone, with no SDL on its include path (build and tests)"
-cmake -S "$root/engine/core-check" -B "$root/build-core" >/dev/null
-cmake --build "$root/build-core" -j"$jobs"
-"$root/build-core/engine_core_tests" --gtest_brief=1
 
 echo "== build (AddressSanitizer + UBSan)"
 build_or_stop asan "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DGAME_SANITIZE=ON -DGAME_BUILD_BENCH=OFF
