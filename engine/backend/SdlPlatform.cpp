@@ -263,6 +263,14 @@ Size SdlPlatform::getFrameSize() const {
 bool SdlPlatform::pumpEvents() {
     Impl& im = *impl_;
     if (!im.sdlUp || options_.headless) return !im.quit;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) handleEvent(ev);
+    return !im.quit;
+}
+
+void SdlPlatform::handleEvent(const SDL_Event& ev) {
+    Impl& im = *impl_;
+    if (!im.sdlUp) return;
     Director* director = Director::getInstance();
     Application* app = Application::getInstance();
     auto touch = [&](Director::InputKind kind, int id, float x, float y) {
@@ -291,8 +299,7 @@ bool SdlPlatform::pumpEvents() {
         else app->applicationWillEnterForeground();
     };
     Size frame = getFrameSize();
-    SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
+    {
         switch (ev.type) {
             case SDL_QUIT: im.quit = true; break;
             case SDL_MOUSEBUTTONDOWN:
@@ -342,10 +349,13 @@ bool SdlPlatform::pumpEvents() {
             case SDL_RENDER_DEVICE_RESET:
                 if (im.renderer) im.renderer->forgetAllTextures();
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+                if (im.renderer) im.renderer->forgetRenderTargets();
+                break;
+            case SDL_APP_LOWMEMORY: director->purgeCachedData(); break;
             default: break;
         }
     }
-    return !im.quit;
 }
 
 void SdlPlatform::present() {

@@ -81,9 +81,13 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 
 SdlRenderer::~SdlRenderer() { forgetAllTextures(); }
 
-void SdlRenderer::forgetAllTextures() {
+void SdlRenderer::forgetAllTextures() { forgetTextures(false); }
+
+void SdlRenderer::forgetRenderTargets() { forgetTextures(true); }
+
+void SdlRenderer::forgetTextures(bool targetsOnly) {
     for (auto it = uploaded().begin(); it != uploaded().end();) {
-        if (it->second.renderer != this) {
+        if (it->second.renderer != this || (targetsOnly && !it->second.owner->isRenderTarget())) {
             ++it;
             continue;
         }
@@ -109,6 +113,14 @@ SDL_Texture* SdlRenderer::handleFor(Texture2D* texture) {
             SDL_RenderClear(renderer_);
             SDL_SetRenderTarget(renderer_, previous);
             applyClip();
+            // Made again after the device lost it: the picture it last held comes back.
+            const Image& kept = texture->getImage();
+            if (kept.valid() && kept.width == w && kept.height == h) {
+                std::vector<uint8_t> argb(kept.rgba.size());
+                SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, kept.rgba.data(), w * 4, SDL_PIXELFORMAT_ARGB8888,
+                                  argb.data(), w * 4);
+                SDL_UpdateTexture(made, nullptr, argb.data(), w * 4);
+            }
         }
     } else {
         const Image& image = texture->getImage();

@@ -31,8 +31,12 @@ public:
 
     // endFrame presents unless this is off (a screenshot reads the frame first).
     void setAutoPresent(bool on) { autoPresent_ = on; }
-    // The device lost its textures (SDL_RENDER_DEVICE_RESET): upload again when drawn.
+    // The device lost its textures (SDL_RENDER_DEVICE_RESET): each is made again the next
+    // time it is drawn, from the pixels its Texture2D kept (a render target from the
+    // picture it kept, or blank until drawn into again).
     void forgetAllTextures();
+    // Only the render targets were lost (SDL_RENDER_TARGETS_RESET).
+    void forgetRenderTargets();
     SDL_Renderer* sdl() const { return renderer_; }
 
 private:
@@ -42,6 +46,7 @@ private:
         std::vector<SDL_Rect> clips;
     };
     SDL_Texture* handleFor(Texture2D* texture);
+    void forgetTextures(bool targetsOnly);
     AffineTransform screenMapping() const;
     void applyClip();
     void geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int count, const int* indices, int indexCount);

@@ -116,6 +116,13 @@ Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin
 
 // --- frame loop ---
 
+void Director::purgeCachedData() {
+    TextureCache* textures = TextureCache::getInstance();
+    const size_t before = textures->textureCount();
+    textures->removeUnusedTextures();
+    log("Director: low memory: %zu of %zu cached textures dropped", before - textures->textureCount(), before);
+}
+
 void Director::tick(float dt) {
     if (!animating_) return;
     if (dt < 0.f) dt = 0.f;

@@ -70,7 +70,13 @@ void RenderTexture::beginWithClear(const Color4B& color) {
 void RenderTexture::end() {
     if (!drawing_) return;
     drawing_ = false;
-    if (Renderer* renderer = Director::getInstance()->getRenderer()) renderer->popTarget();
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    if (!renderer) return;
+    renderer->popTarget();
+    // A snapshot is drawn once and shown for long: its picture is kept in memory too, so
+    // it survives the renderer losing its textures.
+    Image picture;
+    if (renderer->readPixels(picture, getTexture())) getTexture()->keepTargetPicture(std::move(picture));
 }
 
 void RenderTexture::capture(Node* node) {

@@ -57,6 +57,10 @@ public:
     // the rules read, and the moment every action ends, stay the same.
     void setPicturesSkipped(bool on) { picturesSkipped_ = on; }
     bool arePicturesSkipped() const { return picturesSkipped_; }
+    // The system is short of memory: the caches drop what no scene uses (textures only
+    // the texture cache still holds). Sprite frames stay, since screens not yet built
+    // look them up by name.
+    void purgeCachedData();
     void tick(float dt);                 // does nothing while not animating
     void drawFrame();                    // draws the running scene (and a fade) if a renderer is set
     double getTotalTime() const { return totalTime_; }

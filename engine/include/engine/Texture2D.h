@@ -1,7 +1,8 @@
 #pragma once
 // A decoded picture. The pixels stay in memory (RGBA, 8 bits each, rows top to bottom)
-// until a renderer first draws the texture and uploads it; headless runs that never
-// draw never upload. Render-target textures have no pixels of their own.
+// after the renderer uploads them, so a lost device can be given them again; headless
+// runs that never draw never upload. Render-target textures hold at most a copy of
+// their last picture (keepTargetPicture).
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,12 @@ public:
     void setBackendHandle(void* handle, void (*destroy)(void*)) { handle_ = handle; destroy_ = destroy; }
     // The image may be dropped once uploaded, to save memory.
     void releaseImage();
+    // A render target's picture as last drawn into it (RGBA as readPixels gives it),
+    // kept so the renderer can put it back when the device lost its textures (a phone
+    // leaving the foreground). Targets redrawn every frame keep none.
+    void keepTargetPicture(Image picture) {
+        if (renderTarget_) image_ = std::move(picture);
+    }
 
     static int64_t liveCount();
 

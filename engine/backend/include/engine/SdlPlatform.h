@@ -10,6 +10,8 @@
 
 #include "engine/Geometry.h"
 
+union SDL_Event;
+
 namespace engine {
 
 struct Image;
@@ -43,6 +45,9 @@ public:
 
     // Pumps pending window events into the input queue; false once the user asked to quit.
     bool pumpEvents();
+    // One event as pumpEvents handles it: input, background and foreground, window size,
+    // lost textures, low memory. Tests hand events to the headless platform here.
+    void handleEvent(const SDL_Event& event);
     void present();
     Size getFrameSize() const;
     bool isHeadless() const { return options_.headless; }
