@@ -30,6 +30,10 @@ def images():
     out["main/music1.png"] = lambda: ui.round_button(110, "purple", ui.icon_music)
     out["main/music2.png"] = lambda: ui.round_button(
         110, "grey", lambda s, x, y, r, d, dis: ui.icon_music(s, x, y, r, d, False, muted=True))
+    # the motion switch: full movement, and the reduced one (no shake, short pop-ups)
+    out["main/motion1.png"] = lambda: ui.round_button(110, "purple", ui.icon_motion)
+    out["main/motion2.png"] = lambda: ui.round_button(
+        110, "grey", lambda s, x, y, r, d, dis: ui.icon_motion(s, x, y, r, d, False, still=True))
     # world select and level list
     out["stage/bg.png"] = lambda: ui.background("stage")
     out["stage/previous.png"] = lambda: ui.pill_button(200, 100, "orange", "Back", ui.icon_back, font_size=44)
@@ -51,6 +55,7 @@ def images():
     out["game/level_title.png"] = lambda: screens.small_title("Level", 100, 46, 36)
     out["game/pause.png"] = screens.pause_button
     out["game/select.png"] = pieces.selection_mark
+    out["game/goal_tick.png"] = screens.goal_tick
     # cells
     out["grid/grid_1.png"] = lambda: pieces.plain_cell(False)
     out["grid/grid_2.png"] = lambda: pieces.plain_cell(True)

@@ -1,13 +1,17 @@
 """The bitmap fonts: one style per place a number is shown. Sizes are pixel sizes of
 the face; outline and shadow add to them."""
-from style import NUMBER_FONT_FILE
+from style import NUMBER_FONT_FILE, TITLE_FONT, TITLE_FONT_FILE
 
 FACE = "M PLUS 1 Black"
 
 
-def _style(size, top, bottom, stroke, outline, shadow, spacing=0):
-    return dict(file=NUMBER_FONT_FILE, face=FACE, size=size, top=top, bottom=bottom, stroke=stroke,
-                outline=outline, shadow=shadow, spacing=spacing)
+def _style(size, top, bottom, stroke, outline, shadow, spacing=0, **more):
+    return dict(dict(file=NUMBER_FONT_FILE, face=FACE, size=size, top=top, bottom=bottom, stroke=stroke,
+                     outline=outline, shadow=shadow, spacing=spacing), **more)
+
+
+LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+WORDS = LETTERS + " !'.,:-+/0123456789"
 
 
 FONTS = {
@@ -26,4 +30,11 @@ FONTS = {
     "gameresult/score_num.fnt": _style(46, (255, 255, 255), (255, 210, 40), (176, 40, 100), 5, 3),
     # Best score on the win page.
     "gameresult/bestscore_num.fnt": _style(32, (255, 255, 255), (180, 228, 255), (26, 70, 154), 4, 2),
+    # "+300" rising from a cleared line.
+    "game/popup_num.fnt": _style(34, (255, 255, 255), (255, 236, 140), (150, 30, 90), 4, 2),
+    # Praise over the board after a good move, in the title face.
+    "game/praise.fnt": _style(76, (255, 255, 255), (255, 150, 210), (120, 10, 80), 7, 4, charset=WORDS,
+                              file=TITLE_FONT_FILE, face=TITLE_FONT),
+    # A first-time tip on a level's goals page.
+    "gameresult/tip.fnt": _style(26, (255, 255, 255), (235, 225, 255), (90, 40, 150), 4, 2, charset=WORDS),
 }

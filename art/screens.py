@@ -275,6 +275,19 @@ def _padlock(svg, cx, cy, s):
     return group(parts)
 
 
+def goal_tick():
+    """44 x 44: shown on a goal icon in place of its count once the goal is met."""
+    svg = Svg(44, 44)
+    svg.add(circle(22, 24, 19, fill="#2a0b3a", fill_opacity=0.35, filter=svg.blur_filter(1.5)))
+    svg.add(circle(22, 22, 19, fill=svg.radial([(0, "#b8ff8a"), (1, "#23a844")], 0.4, 0.3, 0.8), stroke="#0c5a22",
+                   stroke_width=3))
+    svg.add(path("M12 23 L19 30 L32 15", fill="none", stroke="#0c5a22", stroke_width=8, stroke_linecap="round",
+                 stroke_linejoin="round"))
+    svg.add(path("M12 23 L19 30 L32 15", fill="none", stroke="#ffffff", stroke_width=4.5, stroke_linecap="round",
+                 stroke_linejoin="round"))
+    return svg
+
+
 def star_icon(filled):
     """50 x 48: three of them sit side by side on a level card, 20 apart."""
     svg = Svg(50, 48)

@@ -306,6 +306,24 @@ def icon_music(svg, cx, cy, s, dark, disabled=False, muted=False):
     return out
 
 
+def icon_motion(svg, cx, cy, s, dark, disabled=False, still=False):
+    """A candy dashing to the right with speed lines behind it; `still`: the candy alone,
+    its lines struck through (the board keeps its movements short)."""
+    fill, stroke = _icon_paint(dark, disabled)
+    out = []
+    for k, (dy, length) in enumerate(((-0.45, 0.7), (0.0, 0.95), (0.45, 0.7))):
+        y = cy + dy * s
+        out.append(path("M%.1f %.1f h%.1f" % (cx - s * 1.05, y, length * s), stroke=stroke, stroke_width=s * 0.3,
+                        stroke_linecap="round", stroke_opacity=0.55 if still else 1))
+        out.append(path("M%.1f %.1f h%.1f" % (cx - s * 1.05, y, length * s), stroke=fill, stroke_width=s * 0.13,
+                        stroke_linecap="round", stroke_opacity=0.55 if still else 1))
+    out.append(circle(cx + s * 0.45, cy, s * 0.5, fill=fill, stroke=stroke, stroke_width=s * 0.14))
+    if still:
+        out.append(path("M%.1f %.1f L%.1f %.1f" % (cx - s, cy - s, cx + s, cy + s), stroke=stroke,
+                        stroke_width=s * 0.42, stroke_linecap="round"))
+    return out
+
+
 def icon_back(svg, cx, cy, s, dark, disabled=False):
     fill, stroke = _icon_paint(dark, disabled)
     pts = [(cx - s * 0.95, cy), (cx - s * 0.1, cy - s * 0.8), (cx - s * 0.1, cy - s * 0.35),

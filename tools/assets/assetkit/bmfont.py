@@ -83,7 +83,7 @@ def _glyph_image(mask, style):
 def build(style):
     """Returns (page image, glyph records, line height, base)."""
     font = ImageFont.truetype(style["file"], style["size"])
-    ink = [ch for ch in CHARSET if ch != " "]
+    ink = [ch for ch in style.get("charset", CHARSET) if ch != " "]
     masks = {ch: _mask(font, ch) for ch in ink}
     top = min(m[1][1] for m in masks.values())
     bottom = max(m[1][3] for m in masks.values())
