@@ -8,7 +8,7 @@ const char* const kMusicSwitchKey = "KEY_MUSIC";   // 1 on, anything else off
 const char* const kBackgroundMusic = "music/bg_music.mp3";
 // Preloaded in this order.
 const char* const kEffects[] = {"music/clear.mp3", "music/click.mp3", "music/lightning.mp3",
-                                "music/win.mp3", "music/fail.mp3"};
+                                "music/win.mp3", "music/fail.mp3", "music/praise.mp3"};
 }  // namespace
 
 AudioTools* AudioTools::getInstance() {

@@ -1,7 +1,9 @@
 #include "BoardNode.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/Director.h"
 #include "engine/Renderer.h"
 
 using namespace engine;
@@ -60,13 +62,32 @@ std::vector<Rect> pieceAreaOf(const TileMap cells, float cellSize) {
 
 void BoardNode::setCells(const TileMap cells) { pieceArea = pieceAreaOf(cells, kCellSize); }
 
+void BoardNode::shake(float seconds, float units) {
+    shakeStart = Director::getInstance()->getTotalTime();
+    shakeEnd = shakeStart + seconds;
+    shakeUnits = units;
+}
+
+Vec2 BoardNode::shakeOffset() const {
+    const double now = Director::getInstance()->getTotalTime();
+    if (now >= shakeEnd || shakeEnd <= shakeStart) return Vec2(0, 0);
+    const float t = float(now - shakeStart), left = float((shakeEnd - now) / (shakeEnd - shakeStart));
+    return Vec2(shakeUnits * left * std::sin(t * 71.f), shakeUnits * 0.6f * left * std::cos(t * 53.f));
+}
+
 void BoardNode::visit(Renderer* renderer, const AffineTransform& parentTransform, const DrawState& state) {
     if (!renderer || pieceArea.empty()) {
         Node::visit(renderer, parentTransform, state);
         return;
     }
     if (!isVisible()) return;
-    const AffineTransform world = parentTransform.concat(getNodeToParentTransform());
+    AffineTransform world = parentTransform.concat(getNodeToParentTransform());
+    const Vec2 shaken = shakeOffset();
+    if (shaken.x != 0 || shaken.y != 0) {
+        // board units to the target's: the board is scaled evenly, never turned
+        world.tx += shaken.x * world.a;
+        world.ty += shaken.y * world.d;
+    }
     DrawState own;
     own.opacity = uint8_t((unsigned(state.opacity) * unsigned(getOpacity()) + 127u) / 255u);
     own.color = getColor();

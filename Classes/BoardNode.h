@@ -17,11 +17,18 @@ public:
     void setCells(const TileMap cells);
     const std::vector<engine::Rect>& getPieceArea() const { return pieceArea; }
 
+    // Shakes the board's picture for `seconds`, up to `units` aside, fading out. Only the
+    // drawing moves: the node stays put, so touches and the rules see no change.
+    void shake(float seconds, float units);
+    engine::Vec2 shakeOffset() const;
+
     void visit(engine::Renderer* renderer, const engine::AffineTransform& parentTransform,
                const engine::DrawState& state) override;
 
 private:
     std::vector<engine::Rect> pieceArea;
+    double shakeStart = 0, shakeEnd = 0;
+    float shakeUnits = 0;
 };
 
 // The rectangles of setCells, in board units: rows of non-hole runs, a run merged with

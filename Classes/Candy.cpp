@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "BoardConstants.h"
+#include "GoalTick.h"
 #include "SharedAnimation.h"
 
 using namespace engine;
@@ -232,6 +233,7 @@ void Candy::collecting(int count) {
     if (collectCount <= 0 || count <= 0) return;
     collectCount = std::max(0, collectCount - count);
     if (collectLabel) collectLabel->setString(frameName("%d", collectCount));
+    if (collectCount == 0) showGoalMet(this, collectLabel);
 }
 
 void Candy::select() {

@@ -7,6 +7,7 @@
 #include "BoardConstants.h"
 #include "BoardOutline.h"
 #include "BoardRules.h"
+#include "GoalTick.h"
 
 using namespace engine;
 using namespace board;
@@ -159,6 +160,7 @@ void MapGrid::collecting(int count) {
     if (collectCount <= 0 || count <= 0) return;
     collectCount = std::max(0, collectCount - count);
     if (collectLabel) collectLabel->setString(formatted("%d", collectCount));
+    if (collectCount == 0) showGoalMet(this, collectLabel);
 }
 
 void MapGrid::setInnerBorder(bool leftTop, bool rightTop, bool rightBottom, bool leftBottom) {

@@ -231,6 +231,7 @@ bool PlayGameLayer::init(int world_, int level_) {
 
     srand48(long(Clock::nowSeconds()));
     initMap();
+    attachFeel();
     loopCheck();
     schedule([this](float dt) { startPrompts(dt); }, kHintInterval, kHintKey);
     startLevel();
@@ -288,6 +289,18 @@ void PlayGameLayer::initMap() {
     createMapGrid();
     createCandy();
     moves = readMoves();
+}
+
+void PlayGameLayer::attachFeel() {
+    // Laid over the board with its size, scale and place: board units place the effects.
+    Node* board = getBoardNode();
+    Node* overlay = Node::create();
+    overlay->setContentSize(board->getContentSize());
+    overlay->setAnchorPoint(board->getAnchorPoint());
+    overlay->setScale(board->getScale());
+    overlay->setPosition(board->getPosition());
+    addChild(overlay, 2);
+    feel.attach(overlay, static_cast<BoardNode*>(board), scoreLabel, &candyTargets, &mapTargets, &keyTargets);
 }
 
 Node* PlayGameLayer::getBoardNode() const {
@@ -495,6 +508,7 @@ void PlayGameLayer::trySwap(int sr, int sc, int r, int c) {
     exchange(sr, sc, r, c, false);
     if (check()) {
         decreaseMoves();
+        feel.swapMade();
         // The clearing pass waits for the swap move to end.
         runAction(Sequence::create(DelayTime::create(kSwapTime),
                                    CallFunc::create([this] { doEliminateAction(); })));
@@ -628,6 +642,7 @@ void PlayGameLayer::doEliminateAction() {
     cellTypes(cells);
     ClearTally tally;
     tallyClear(types, keys, pieceMarks, cellMarks, cells, tally);
+    feel.pass(pieceMarks, types, keys, tally);
     applyClear(tally);
 
     // Each goal is told once a pass, so its label is laid out once.
@@ -821,7 +836,7 @@ void PlayGameLayer::decreaseMoves() {
 
 void PlayGameLayer::increaseScore(int points) {
     score += points;
-    showLabel(scoreLabel, score);
+    feel.scoreIs(score);   // the label counts up to it
 }
 
 void PlayGameLayer::gameOver(bool win) {
@@ -911,6 +926,7 @@ void PlayGameLayer::loopCheck() {
         doEliminateAction();
         return;
     }
+    feel.boardQuiet();
     if (!isGameSolvable()) regenerateCandy();
 }
 

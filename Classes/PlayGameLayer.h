@@ -11,6 +11,7 @@
 #include "BoardConstants.h"
 #include "BoardRules.h"
 #include "LevelData.h"
+#include "PlayFeel.h"
 #include "engine/Engine.h"
 
 class Candy;
@@ -143,6 +144,7 @@ private:
     static PlayGameLayer* createLayer(int world, int level, const BoardSetup* setup);
     bool touchedCell(engine::Touch* touch, int& row, int& column) const;
     bool touchable(const Candy* piece, const engine::Vec2& boardPoint) const;
+    void attachFeel();
     void trySwap(int selectedRow, int selectedColumn, int row, int column);
     // A clearing pass's bursts and cell hits, then its falls and new pieces.
     void applyClear(const board::ClearTally& tally);
@@ -175,6 +177,7 @@ private:
     std::vector<engine::RefPtr<Candy>> candyTargets;
     std::vector<engine::RefPtr<MapGrid>> mapTargets;
     std::vector<engine::RefPtr<Candy>> keyTargets;
+    PlayFeel feel;   // what a turn gives back; presentation only
     engine::Label* movesLabel = nullptr;
     engine::Label* scoreLabel = nullptr;
 

@@ -67,6 +67,10 @@ TEST_F(Pieces, GoalIconsCountDownToZeroAndStop) {
     icon->collecting();
     EXPECT_EQ(icon->getCollectCount(), 0);
     EXPECT_EQ(icon->getCollectLabel()->getString(), "0");
+    // a met goal shows a tick in its count's place
+    EXPECT_FALSE(icon->getCollectLabel()->isVisible());
+    ASSERT_NE(icon->getChildByName("goal_tick"), nullptr);
+    EXPECT_TRUE(icon->getChildByName("goal_tick")->isVisible());
 
     engine::RefPtr<Candy> piece(Candy::RandomCandy(0, 0, 2, false));
     piece->collecting();
@@ -76,9 +80,14 @@ TEST_F(Pieces, GoalIconsCountDownToZeroAndStop) {
     engine::RefPtr<MapGrid> layers(MapGrid::createCollectMap(2, 12));
     EXPECT_TRUE(showsFile(layers.get(), "grid/collect_map2.png"));
     EXPECT_EQ(layers->getCollectLabel()->getString(), "12");
-    for (int i = 0; i < 12; ++i) layers->collecting();
+    for (int i = 0; i < 11; ++i) layers->collecting();
+    EXPECT_EQ(layers->getChildByName("goal_tick"), nullptr) << "one layer still to go";
+    EXPECT_TRUE(layers->getCollectLabel()->isVisible());
+    layers->collecting();
     EXPECT_TRUE(layers->isCollectSuccess());
     EXPECT_EQ(layers->getCollectLabel()->getString(), "0");
+    EXPECT_FALSE(layers->getCollectLabel()->isVisible());
+    EXPECT_NE(layers->getChildByName("goal_tick"), nullptr);
     engine::RefPtr<MapGrid> cell(MapGrid::create(0, 0, kCellPlain, 16));
     cell->collecting();
     EXPECT_FALSE(cell->isCollectSuccess());

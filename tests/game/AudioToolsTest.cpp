@@ -92,6 +92,7 @@ TEST_F(AudioToolsTest, PreloadsEveryEffectInOrder) {
                                                  {"preloadEffect", "music/lightning.mp3"},
                                                  {"preloadEffect", "music/win.mp3"},
                                                  {"preloadEffect", "music/fail.mp3"},
+                                                 {"preloadEffect", "music/praise.mp3"},
                                                  {"preloadMusic", "music/bg_music.mp3"}}));
 }
 
