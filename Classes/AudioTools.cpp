@@ -2,6 +2,7 @@
 
 #include "FileHelper.h"
 #include "engine/AudioEngine.h"
+#include "engine/Director.h"
 
 namespace {
 const char* const kMusicSwitchKey = "KEY_MUSIC";   // 1 on, anything else off
@@ -34,6 +35,8 @@ void AudioTools::stopBackMusic() {
 }
 
 unsigned AudioTools::playerEffectMusic(const std::string& file, int loop) {
+    // A run that draws no pictures (the bot's games) has nobody to hear them either.
+    if (engine::Director::getInstance()->arePicturesSkipped()) return 0;
     if (FileHelper::getIntDataFromSD(kMusicSwitchKey, 1) != 1) return 0;
     return engine::AudioEngine::getInstance()->playEffect(file, loop != 0, 1.0f, 0.0f, 1.0f);
 }

@@ -76,6 +76,13 @@ Button* addButton(Node* parent, const char* name, const char* normal, const char
 
 void fadeToLevel(float seconds, int world, int level) { fadeToScene(PlayGameLayer::createScene(world, level), seconds); }
 
+// Three stars for three moves or more left, one star less for each move fewer.
+int starsFor(int movesLeft) { return std::max(0, std::min(3, movesLeft)); }
+
+// A run that draws nothing (the bot's games) gets the page's records and messages but
+// not its pictures, buttons and animations.
+bool pictureless() { return Director::getInstance()->arePicturesSkipped(); }
+
 }  // namespace
 
 Scene* GameResultScene::createGoalsScene(int world, int level) {
@@ -109,6 +116,7 @@ GameResultScene* GameResultScene::create() {
 bool GameResultScene::init() {
     if (!Layer::init()) return false;
     setName("GameResultScene");
+    if (pictureless()) return true;
     const Size win = Director::getInstance()->getWinSize();
     addSprite(this, "game/bg.jpg", Vec2(win.width / 2, win.height / 2));
     return true;
@@ -217,6 +225,11 @@ void GameResultScene::initData(bool win, int world_, int level_, int score_, int
 }
 
 void GameResultScene::initSuccess() {
+    if (pictureless()) {
+        stars = starsFor(movesLeft);
+        onPageStart();
+        return;
+    }
     const Size win = Director::getInstance()->getWinSize();
     char text[32];
 
@@ -279,12 +292,7 @@ void GameResultScene::initSuccess() {
 }
 
 void GameResultScene::playStarAnimation(Node* starPanel) {
-    if (movesLeft >= 3)
-        stars = 3;
-    else if (movesLeft == 2)
-        stars = 2;
-    else if (movesLeft == 1)
-        stars = 1;
+    stars = starsFor(movesLeft);
 
     for (int i = 0; i < stars; ++i) {
         const StarSlot& slot = kStarSlots[i];
@@ -317,6 +325,10 @@ void GameResultScene::processStageInfo(int newScore) {
 }
 
 void GameResultScene::initFail() {
+    if (pictureless()) {
+        onPageStart();
+        return;
+    }
     const Size win = Director::getInstance()->getWinSize();
     Sprite* panel = addSprite(this, "gameresult/fail_bg.png", Vec2(0.5f * win.width, 0.6f * win.height));
     addSprite(panel, "gameresult/fail_forbid.png", within(panel, 0.5f, 0.713f));
@@ -337,6 +349,7 @@ void GameResultScene::initFail() {
 }
 
 void GameResultScene::openRateDialog() {
+    if (pictureless()) return;
     if (MaskScene* dialog = MaskScene::create()) addChild(dialog);
 }
 

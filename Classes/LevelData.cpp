@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -45,9 +47,39 @@ Json::Value parseLevel(const std::string& text, const std::string& name) {
     return root;
 }
 
-Json::Value readLevel(int world, int level) {
-    std::string name = levelFileName(world, level);
-    return parseLevel(engine::FileUtils::getInstance()->getStringFromFile(name), name);
+// The last good parse of each level file, with the text it was made from. The file is
+// read on every call, so an edited level is seen at once; only text that differs from
+// the last is parsed again. The bot plays a level hundreds of times and the world
+// select checks every level on each visit: parsing is most of a read.
+class ParseCache {
+public:
+    std::shared_ptr<const Json::Value> read(const std::string& name) {
+        std::string text = engine::FileUtils::getInstance()->getStringFromFile(name);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto it = parses_.find(name);
+            if (it != parses_.end() && it->second.text == text) return it->second.root;
+        }
+        auto root = std::make_shared<const Json::Value>(parseLevel(text, name));
+        // A file that cannot be read is not kept: each read of it logs its line again.
+        if (!root->isObject()) return root;
+        std::lock_guard<std::mutex> lock(mutex_);
+        parses_[name] = Parse{std::move(text), root};
+        return root;
+    }
+
+private:
+    struct Parse {
+        std::string text;
+        std::shared_ptr<const Json::Value> root;
+    };
+    std::mutex mutex_;
+    std::unordered_map<std::string, Parse> parses_;
+};
+
+std::shared_ptr<const Json::Value> readLevel(int world, int level) {
+    static ParseCache* cache = new ParseCache();   // never destroyed, like FileUtils
+    return cache->read(levelFileName(world, level));
 }
 
 // Integers only: a fraction, a text, a boolean or a number past the int range reads as 0.
@@ -132,23 +164,23 @@ std::string levelFileName(int world, int level) {
     return name;
 }
 
-void getTileMap(int world, int level, TileMap map) { fillTileMap(readLevel(world, level), map); }
+void getTileMap(int world, int level, TileMap map) { fillTileMap(*readLevel(world, level), map); }
 
 void getTarget(int world, int level, std::vector<GoalRecord>& candyGoals,
                std::vector<GoalRecord>& mapGoals, std::vector<GoalRecord>& keyGoals) {
-    fillTarget(readLevel(world, level), candyGoals, mapGoals, keyGoals);
+    fillTarget(*readLevel(world, level), candyGoals, mapGoals, keyGoals);
 }
 
-int getMoves(int world, int level) { return movesOf(readLevel(world, level), levelFileName(world, level)); }
+int getMoves(int world, int level) { return movesOf(*readLevel(world, level), levelFileName(world, level)); }
 
 void getLevel(int world, int level, LevelRecord& out) {
-    const Json::Value root = readLevel(world, level);
-    fillTileMap(root, out.map);
-    out.moves = movesOf(root, levelFileName(world, level));
+    const auto root = readLevel(world, level);
+    fillTileMap(*root, out.map);
+    out.moves = movesOf(*root, levelFileName(world, level));
     out.candyGoals.clear();
     out.mapGoals.clear();
     out.keyGoals.clear();
-    fillTarget(root, out.candyGoals, out.mapGoals, out.keyGoals);
+    fillTarget(*root, out.candyGoals, out.mapGoals, out.keyGoals);
 }
 
 int getWorldStageCount(int world) {
@@ -158,10 +190,11 @@ int getWorldStageCount(int world) {
 void verifyData() {
     for (int world = 1; world <= kWorldCount; ++world) {
         for (int level = 1; level <= getWorldStageCount(world); ++level) {
+            const auto root = readLevel(world, level);
             TileMap map;
-            getTileMap(world, level, map);
+            fillTileMap(*root, map);
             std::vector<GoalRecord> candyGoals, mapGoals, keyGoals;
-            getTarget(world, level, candyGoals, mapGoals, keyGoals);
+            fillTarget(*root, candyGoals, mapGoals, keyGoals);
 
             int expected = 0;   // the last layer goal is the one the level plays with
             for (const GoalRecord& goal : mapGoals)

@@ -1,6 +1,7 @@
 #pragma once
 // The level files "config/stageW_L.txt": board shape, move limit and goals.
-// Each reader reads and parses the file again; nothing is cached.
+// Each reader reads the file again (an edited level is seen at once); a text read
+// before is not parsed again.
 #include <map>
 #include <string>
 #include <vector>

@@ -187,6 +187,7 @@ int main(int argc, char** argv) {
     launchOptions().level = options.level;
     registerBoardCommands();
     gameStartupHook();
+    if (options.autoplay) prepareAutoplayProcess();
     engine::Application::getInstance()->applicationDidFinishLaunching();
 
     int code = 0;

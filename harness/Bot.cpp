@@ -50,6 +50,11 @@ engine::FileLayer* scratchStoreFiles() {
     return &unflushed;
 }
 
+void prepareAutoplayProcess() {
+    engine::TextureCache::getInstance()->setPixelsSkipped(true);
+    engine::AudioEngine::setDevice(nullptr);
+}
+
 int runAutoplay(const AutoplayOptions& options) {
     if (options.runs < 1) {
         std::fprintf(stderr, "game: --runs must be at least 1\n");

@@ -20,5 +20,10 @@ class FileLayer;
 // flushed to the disk. Shared; lives for the whole process.
 engine::FileLayer* scratchStoreFiles();
 
+// Readies a process that runs nothing but the bot (game --autoplay), before the game
+// starts: nothing of it is ever drawn or heard, so images are read for their sizes only
+// and the sounds go to the silent device. The games are the same.
+void prepareAutoplayProcess();
+
 // Prints one JSON line per run and a summary line to standard output; returns the exit code.
 int runAutoplay(const AutoplayOptions& options);

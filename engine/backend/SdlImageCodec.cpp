@@ -73,14 +73,15 @@ void initImageCodec() {
     std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
 }
 
-bool SdlImageDecoder::decode(const std::string& bytes, Image& out, std::string& why) const {
-    out = Image();
+namespace {
+
+// The format and the size the header declares, refused when it is nothing we draw.
+bool acceptedSize(const std::string& bytes, const char*& format, unsigned long& width, unsigned long& height,
+                  std::string& why) {
     if (bytes.empty()) {
         why = "empty file";
         return false;
     }
-    const char* format = nullptr;
-    unsigned long width = 0, height = 0;
     if (!declaredSize(bytes, format, width, height, why)) return false;
     if (width == 0 || height == 0 || width > (unsigned long)kMaxImageSide || height > (unsigned long)kMaxImageSide ||
         (long long)width * (long long)height > kMaxImagePixels) {
@@ -88,6 +89,25 @@ bool SdlImageDecoder::decode(const std::string& bytes, Image& out, std::string& 
               " pixels, more than is ever drawn";
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool SdlImageDecoder::readSize(const std::string& bytes, int& width, int& height, std::string& why) const {
+    const char* format = nullptr;
+    unsigned long w = 0, h = 0;
+    if (!acceptedSize(bytes, format, w, h, why)) return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
+bool SdlImageDecoder::decode(const std::string& bytes, Image& out, std::string& why) const {
+    out = Image();
+    const char* format = nullptr;
+    unsigned long width = 0, height = 0;
+    if (!acceptedSize(bytes, format, width, height, why)) return false;
     if (bytes.size() > size_t(INT_MAX)) {
         why = "file too large";
         return false;

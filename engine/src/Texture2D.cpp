@@ -35,6 +35,16 @@ Texture2D* Texture2D::createRenderTarget(int pixelWidth, int pixelHeight) {
     return t;
 }
 
+Texture2D* Texture2D::createSizeOnly(int pixelWidth, int pixelHeight) {
+    if (pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
+    auto* t = new Texture2D();
+    t->width_ = pixelWidth;
+    t->height_ = pixelHeight;
+    t->sizeOnly_ = true;
+    t->autorelease();
+    return t;
+}
+
 void Texture2D::releaseImage() {
     image_.rgba.clear();
     image_.rgba.shrink_to_fit();

@@ -34,16 +34,27 @@ constexpr bool kWorkerByDefault = true;
 
 enum class Loaded { OK, UNREADABLE, UNDECODABLE };
 
-// Reads and decodes one image; `why` gives the decoder's reason when it refuses.
-Loaded loadImage(const AssetSource& source, const ImageDecoder* decoder, const std::string& fullPath, Image& image,
-                 std::string& why) {
+// Reads and decodes one image; `why` gives the decoder's reason when it refuses. With
+// `sizeOnly` the image gets its size and no pixels.
+Loaded loadImage(const AssetSource& source, const ImageDecoder* decoder, const std::string& fullPath, bool sizeOnly,
+                 Image& image, std::string& why) {
     std::string bytes;
     if (!source.read(fullPath, bytes)) return Loaded::UNREADABLE;
     if (!decoder) {
         why = "no image decoder is installed (the platform installs one)";
         return Loaded::UNDECODABLE;
     }
-    return decoder->decode(bytes, image, why) ? Loaded::OK : Loaded::UNDECODABLE;
+    if (!sizeOnly) return decoder->decode(bytes, image, why) ? Loaded::OK : Loaded::UNDECODABLE;
+    image = Image();
+    if (!decoder->readSize(bytes, image.width, image.height, why)) return Loaded::UNDECODABLE;
+    if (image.width > 0 && image.height > 0) return Loaded::OK;
+    why = "declares an empty picture";
+    return Loaded::UNDECODABLE;
+}
+
+// A texture of what loadImage gave.
+Texture2D* makeTexture(Image image, bool sizeOnly) {
+    return sizeOnly ? Texture2D::createSizeOnly(image.width, image.height) : Texture2D::createWithImage(std::move(image));
 }
 
 }  // namespace
@@ -58,6 +69,7 @@ struct TextureCache::Impl {
         std::shared_ptr<const ImageDecoder> decoder;
         std::function<void(Texture2D*)> callback;
         RefPtr<Texture2D> ready;  // already cached when asked for
+        bool sizeOnly = false;
         Image image;
         std::string why;
         bool decoded = false;
@@ -78,6 +90,7 @@ struct TextureCache::Impl {
     std::thread worker;
     bool stopping = false;
     bool useWorker = kWorkerByDefault;
+    bool pixelsSkipped = false;   // main thread only
 
     void startWorker() {
         if (worker.joinable()) return;
@@ -86,7 +99,7 @@ struct TextureCache::Impl {
 
     // Fills the job's result. Its source, decoder and path are not changed once queued.
     static void decode(const Job& job, Image& image, std::string& why, bool& ok) {
-        Loaded loaded = loadImage(*job.source, job.decoder.get(), job.fullPath, image, why);
+        Loaded loaded = loadImage(*job.source, job.decoder.get(), job.fullPath, job.sizeOnly, image, why);
         if (loaded == Loaded::UNREADABLE) why = "cannot be read";
         ok = loaded == Loaded::OK;
     }
@@ -131,8 +144,8 @@ struct TextureCache::Impl {
         for (const auto& decoder : used) decoder->releaseThreadState();
     }
 
-    Texture2D* insert(const std::string& fullPath, Image image) {
-        Texture2D* t = Texture2D::createWithImage(std::move(image));
+    Texture2D* insert(const std::string& fullPath, Image image, bool sizeOnly) {
+        Texture2D* t = makeTexture(std::move(image), sizeOnly);
         if (!t) return nullptr;
         t->setPath(fullPath);
         t->retain();
@@ -169,7 +182,8 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     if (it != impl_->textures.end()) return it->second;
     std::string why;
     Image image;
-    switch (loadImage(*FileUtils::getInstance()->getAssetSource(), installedDecoder().get(), full, image, why)) {
+    switch (loadImage(*FileUtils::getInstance()->getAssetSource(), installedDecoder().get(), full,
+                      impl_->pixelsSkipped, image, why)) {
         case Loaded::UNREADABLE:
             log("TextureCache: image \"%s\" cannot be read", full.c_str());
             return nullptr;
@@ -179,7 +193,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         case Loaded::OK:
             break;
     }
-    return impl_->insert(full, std::move(image));
+    return impl_->insert(full, std::move(image), impl_->pixelsSkipped);
 }
 
 void TextureCache::addImageAsync(const std::string& path, const std::function<void(Texture2D*)>& callback) {
@@ -197,6 +211,7 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
     } else {
         job->source = FileUtils::getInstance()->getAssetSource();
         job->decoder = installedDecoder();
+        job->sizeOnly = impl_->pixelsSkipped;
         needsDecode = true;
     }
     std::lock_guard<std::mutex> lock(impl_->mutex);
@@ -235,7 +250,7 @@ void TextureCache::processAsyncCompletions(bool waitForAll) {
         Texture2D* texture = job->ready.get();
         if (!texture && job->decoded) {
             texture = getTextureForKey(job->fullPath);  // a twin request may have won
-            if (!texture) texture = impl_->insert(job->fullPath, std::move(job->image));
+            if (!texture) texture = impl_->insert(job->fullPath, std::move(job->image), job->sizeOnly);
         }
         if (!texture) {
             const std::string& where = job->fullPath.empty() ? job->name : job->fullPath;
@@ -260,6 +275,24 @@ void TextureCache::setBackgroundDecoding(bool onWorker) {
         impl_->workAvailable.notify_one();
     }
 }
+
+void TextureCache::setPixelsSkipped(bool on) {
+    if (impl_->pixelsSkipped == on) return;
+    impl_->pixelsSkipped = on;
+    if (on) return;
+    // Pictures are wanted again: the next load of each image decodes it. Holders of a
+    // texture without pixels keep it (it draws nothing).
+    for (auto it = impl_->textures.begin(); it != impl_->textures.end();) {
+        if (it->second->isSizeOnly()) {
+            it->second->release();
+            it = impl_->textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool TextureCache::arePixelsSkipped() const { return impl_->pixelsSkipped; }
 
 size_t TextureCache::pendingAsyncLoads() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);

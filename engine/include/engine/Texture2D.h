@@ -17,11 +17,14 @@ public:
     static Texture2D* createWithImage(Image image);
     // A texture the renderer draws into (RenderTexture, NodeGrid). Size in pixels.
     static Texture2D* createRenderTarget(int pixelWidth, int pixelHeight);
+    // A picture's size without its pixels, for a run that never draws: it draws nothing.
+    static Texture2D* createSizeOnly(int pixelWidth, int pixelHeight);
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
     Size getContentSize() const { return Size(float(width_), float(height_)); }
     bool isRenderTarget() const { return renderTarget_; }
+    bool isSizeOnly() const { return sizeOnly_; }
     const Image& getImage() const { return image_; }
     const std::string& getPath() const { return path_; }
     void setPath(const std::string& p) { path_ = p; }
@@ -47,6 +50,7 @@ protected:
 private:
     int width_ = 0, height_ = 0;
     bool renderTarget_ = false;
+    bool sizeOnly_ = false;
     Image image_;
     std::string path_;
     void* handle_ = nullptr;

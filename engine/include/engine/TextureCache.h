@@ -42,6 +42,12 @@ public:
     // when it waits for all, otherwise the oldest one per call. Completion order is the
     // request order either way.
     void setBackgroundDecoding(bool onWorker);
+    // For a run that never draws (the bot's games): loads read only each image's size
+    // from its header, and the textures they make have no pixels (Texture2D::isSizeOnly)
+    // and draw nothing. Sprites, frames and layout are as with the pixels. Turned off,
+    // the cache forgets those textures, so the next load of each image decodes it.
+    void setPixelsSkipped(bool on);
+    bool arePixelsSkipped() const;
 
     TextureCache();
     ~TextureCache();

@@ -18,6 +18,8 @@ constexpr long long kMaxImagePixels = 4096LL * 4096LL;
 class SdlImageDecoder : public ImageDecoder {
 public:
     bool decode(const std::string& bytes, Image& out, std::string& error) const override;
+    // From the header alone: the size decode would check the pixels against.
+    bool readSize(const std::string& bytes, int& width, int& height, std::string& error) const override;
     // SDL keeps per-thread error text for threads it did not start, and only frees it
     // when asked.
     void releaseThreadState() const override;
