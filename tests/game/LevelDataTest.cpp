@@ -268,6 +268,25 @@ TEST_F(LevelFiles, OneReadingGivesWhatEachReaderGives) {
     }
 }
 
+// A level read before is not parsed again while its text is the same, but an edit is
+// seen at once, even one of the same length within the same second; a broken file is
+// logged at every read.
+TEST_F(LevelFiles, AnEditedLevelIsReadAnewAtOnce) {
+    write(2, 9, R"({"moves":31})");
+    EXPECT_EQ(getMoves(2, 9), 31);
+    EXPECT_EQ(getMoves(2, 9), 31);
+    write(2, 9, R"({"moves":12})");
+    EXPECT_EQ(getMoves(2, 9), 12);
+    write(2, 9, "{\"moves\": 12,");
+    EXPECT_EQ(getMoves(2, 9), 0);
+    EXPECT_EQ(getMoves(2, 9), 0);
+    int lines = 0;
+    for (const auto& line : env.logLines) lines += line.find("config/stage2_9.txt") != std::string::npos;
+    EXPECT_EQ(lines, 2);
+    write(2, 9, R"({"moves":31})");
+    EXPECT_EQ(getMoves(2, 9), 31);
+}
+
 TEST_F(LevelFiles, MissingOrBrokenFileReadsEmptyWithTheFileNamed) {
     EXPECT_EQ(getMoves(9, 1), 0);
     EXPECT_TRUE(env.logged("config/stage9_1.txt"));

@@ -4,6 +4,7 @@
 
 #include "MediaTestSupport.h"
 #include "engine/FileUtils.h"
+#include "engine/SdlImageCodec.h"
 #include "engine/Ref.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
@@ -108,6 +109,52 @@ TEST_F(TextureCacheTest, DecodedPixelsAreRgbaRowsFromTheTop) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(mediatest::pixel(t->getImage(), 1, 0), (mediatest::Rgba{10, 20, 30, 40}));
     EXPECT_EQ(mediatest::pixel(t->getImage(), 0, 1), mediatest::kGreen);
+}
+
+// A run that never draws reads each picture's size from its header: the same sizes as
+// decoding gives, no pixels, the same refusals; turned off, pictures decode again.
+TEST_F(TextureCacheTest, WithPixelsSkippedTexturesHaveTheirSizeAndNoPixels) {
+    TextureCache cache;
+    cache.setPixelsSkipped(true);
+    Texture2D* red = cache.addImage("red.png");
+    ASSERT_NE(red, nullptr);
+    EXPECT_TRUE(red->isSizeOnly());
+    EXPECT_EQ(red->getPixelsWide(), 4);
+    EXPECT_EQ(red->getPixelsHigh(), 3);
+    EXPECT_FALSE(red->getImage().valid());
+    {
+        LogCapture log;
+        EXPECT_EQ(cache.addImage("broken.png"), nullptr);
+        EXPECT_EQ(cache.addImage("empty.png"), nullptr);
+    }
+    cache.addImageAsync("sub/blue.png", record("blue"));
+    cache.processAsyncCompletions(true);
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_NE(results[0].texture, nullptr);
+    EXPECT_TRUE(results[0].texture->isSizeOnly());
+    EXPECT_EQ(results[0].texture->getPixelsHigh(), 5);
+
+    cache.setPixelsSkipped(false);
+    Texture2D* decoded = cache.addImage("red.png");
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_FALSE(decoded->isSizeOnly());
+    EXPECT_TRUE(decoded->getImage().valid());
+}
+
+// The header's size of the game's own pictures, PNG and JPEG, is the decoded size.
+TEST(ImageSize, TheGamePicturesHeadersGiveTheirDecodedSize) {
+    const engine::SdlImageDecoder decoder;
+    for (const char* name : {"game/bg.jpg", "game/candy.png", "loading/company_logo.png", "gameresult/star2.png"}) {
+        const std::string bytes = mediatest::readFile(std::string(GAME_RESOURCES_DIR) + "/" + name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        engine::Image image;
+        std::string why;
+        ASSERT_TRUE(decoder.decode(bytes, image, why)) << name << ": " << why;
+        int width = 0, height = 0;
+        ASSERT_TRUE(decoder.readSize(bytes, width, height, why)) << name << ": " << why;
+        EXPECT_EQ(width, image.width) << name;
+        EXPECT_EQ(height, image.height) << name;
+    }
 }
 
 }  // namespace
