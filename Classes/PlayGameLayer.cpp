@@ -222,6 +222,7 @@ bool PlayGameLayer::init(int world_, int level_) {
     }
 
     if (Button* pause = Button::create("game/pause.png")) {
+        pause->setName("pause");
         pause->setPosition(0.86f * W, 0.1f * H);
         pause->setTouchEnabled(true);
         pause->addTouchEventListener(

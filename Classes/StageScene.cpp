@@ -178,6 +178,7 @@ void StageScene::initStageItem() {
         item->setTouchEnabled(true);
         item->addTouchEventListener(std::bind(&StageScene::listItemTouchCallback, this, _1, _2));
         item->setTag(n);
+        item->setName("level" + std::to_string(n));   // scripts and tests aim at it by name
         background->setPosition(size.width / 2, size.height / 2);
         item->addChild(background);
         decorateItem(background, n, record);

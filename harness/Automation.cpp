@@ -17,6 +17,7 @@
 #include "GameScale.h"
 #include "HostBridge.h"
 #include "Input.h"
+#include "ScreenFinder.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Layer.h"
@@ -158,6 +159,17 @@ std::string commandScene(const std::vector<std::string>& args) {
     return std::string("{\"ok\":true,\"layer\":") + (name.empty() ? "null" : jsonEscape(name)) + "}";
 }
 
+// Where a named node of the screen on show is drawn, so a script (or a browser test's
+// real touches) can aim at a button without knowing the layout.
+std::string commandNode(const std::vector<std::string>& args) {
+    if (args.size() != 1) return error("node: expects one node name: node NAME");
+    engine::Node* node = harness::findOnScreen(args[0]);
+    if (node == nullptr) return error("node: no node named " + args[0] + " on screen");
+    engine::Vec2 p = harness::framePointOf(node);
+    return "{\"ok\":true,\"x\":" + formatNumber(p.x) + ",\"y\":" + formatNumber(p.y) +
+           ",\"visible\":" + (node->isVisible() ? "true" : "false") + "}";
+}
+
 std::string commandView(const std::vector<std::string>& args) {
     if (!args.empty()) return error("view: takes no arguments");
     engine::View* view = engine::Director::getInstance()->getView();
@@ -229,6 +241,7 @@ void installBuiltIns(State& s) {
     s.commands["key"] = commandKey;
     s.commands["scene"] = commandScene;
     s.commands["view"] = commandView;
+    s.commands["node"] = commandNode;
     s.commands["get"] = commandGet;
     s.commands["getint"] = commandGetInt;
     s.commands["set"] = commandSet;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test suite: once in a Release
 # build, then once more under AddressSanitizer and UBSan. The Release build is also
-# played in a real window under Xvfb, and packed, installed and started as a .deb.
+# played in a real window under Xvfb, and packed, installed and started as a .deb, and the
+# browser build is played by touch in headless Chromium (scripts/test-web.sh).
 # Ends with one line of totals per build and a last line "N passed, N failed".
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -75,6 +76,28 @@ echo "== the real window under Xvfb, and the .deb (Release)"
 run_check bash "$root/scripts/play-xvfb.sh" "$root/build"
 run_check bash "$root/scripts/package-check.sh" "$root/build"
 record desktop "$desktop_passed" "$desktop_failed"
+
+# The browser suite, counted from the test runner's "pass N" and "fail N" lines; a site that
+# does not build, or a runner that stops without them, is one failure.
+run_web() {
+    local log rc passed failed
+    log="$(mktemp)"
+    set +e
+    bash "$root/scripts/test-web.sh" 2>&1 | tee "$log"
+    rc="${PIPESTATUS[0]}"
+    set -e
+    passed="$(sed -nE 's/^[^ ]+ pass ([0-9]+)$/\1/p' "$log" | tail -n 1)"
+    failed="$(sed -nE 's/^[^ ]+ fail ([0-9]+)$/\1/p' "$log" | tail -n 1)"
+    rm -f "$log"
+    if [ -z "$passed" ] || [ -z "$failed" ]; then
+        record browser 0 1
+    else
+        if [ "$rc" -ne 0 ] && [ "$failed" -eq 0 ]; then failed=1; fi
+        record browser "$passed" "$failed"
+    fi
+}
+echo "== the browser build, played in headless Chromium (WebAssembly)"
+run_web
 
 echo "== build (AddressSanitizer + UBSan)"
 build_or_stop asan "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DGAME_SANITIZE=ON -DGAME_BUILD_BENCH=OFF

@@ -105,17 +105,15 @@ void setFrame(int w, int h) {
     if (engine::Application* app = engine::Application::getInstance()) app->applicationScreenSizeChanged(w, h);
 }
 
-// SDL reports the mouse and the window's size in the page's CSS pixels; the game's frame is
-// in device pixels (or the ?window= size). Touches come as fractions of the canvas and need
-// nothing. SDL itself keeps the drawing buffer at the canvas's device-pixel size.
-// Installed before the window opens, so the size its opening reports is already converted.
+// SDL reports the mouse in the page's CSS pixels; the game's frame is in device pixels (or
+// the ?window= size). Touches come as fractions of the canvas and need nothing.
+// A hidden tab is the page's way of going to the background (the game pauses its music),
+// as a minimised window is on the desktop.
 int SDLCALL toFramePixels(void*, SDL_Event* event) {
-    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        if (!fixedFrame) canvasPixels(frameWidth, frameHeight);
-        event->window.data1 = frameWidth;
-        event->window.data2 = frameHeight;
-        return 1;
-    }
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_HIDDEN)
+        event->window.event = SDL_WINDOWEVENT_MINIMIZED;
+    else if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_SHOWN)
+        event->window.event = SDL_WINDOWEVENT_RESTORED;
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size("#canvas", &cssW, &cssH);
     if (cssW <= 0 || cssH <= 0) return 1;
@@ -135,10 +133,19 @@ int SDLCALL toFramePixels(void*, SDL_Event* event) {
     return 1;
 }
 
+// Page events into the game. SDL keeps the drawing buffer at the canvas's device pixels
+// but reports the window's size in CSS pixels; the frame is set back to device pixels (or
+// to the fixed ?window= size) right after.
+bool pumpEvents() {
+    bool running = engine::SdlPlatform::getInstance()->pumpEvents();
+    if (!fixedFrame) canvasPixels(frameWidth, frameHeight);
+    setFrame(frameWidth, frameHeight);
+    return running;
+}
+
 void realTimeFrame() {
-    engine::SdlPlatform* platform = engine::SdlPlatform::getInstance();
     engine::Director* director = engine::Director::getInstance();
-    if (!platform->pumpEvents()) {
+    if (!pumpEvents()) {
         emscripten_cancel_main_loop();
         return;
     }
@@ -240,7 +247,11 @@ int main(int argc, char** argv) {
     // At virtual time a frame waits for the images it asked for, as in the desktop scripts.
     engine::Director::getInstance()->setDeterministic(options.automation);
     registerBoardCommands();
-    if (options.automation) automation::registerCommand("shot", commandShot);
+    if (options.automation) {
+        automation::registerCommand("shot", commandShot);
+        // Real touches and keys on the page reach the game in the frames a command runs.
+        automation::setFrameObserver([] { pumpEvents(); });
+    }
     gameStartupHook();
     engine::Application::getInstance()->applicationDidFinishLaunching();
     engine::Director::getInstance()->drawFrame();

@@ -187,4 +187,25 @@ TEST_F(Automation, ViewReportsFrameDesignAndScale) {
     EXPECT_EQ(execute("view"), R"({"ok":true,"frame":[800,1280],"design":[800,1280],"scale":[1,1,1]})");
 }
 
+TEST_F(Automation, NodeGivesWhereANamedNodeIsDrawn) {
+    ProbeBackLayer* layer = ProbeBackLayer::create();
+    engine::Node* button = engine::Node::create();
+    button->setName("probe_button");
+    button->setAnchorPoint(engine::Vec2(0, 0));
+    button->setContentSize(engine::Size(40, 20));
+    button->setPosition(engine::Vec2(100, 200));
+    layer->addChild(button);
+    engine::Node* hidden = engine::Node::create();
+    hidden->setName("hidden_one");
+    hidden->setVisible(false);
+    layer->addChild(hidden);
+    director->runWithScene(sceneOf({{layer, 0}}));
+    automation::advance(1.0 / 30);
+
+    // Design (120, 210), y up, on an 800 x 1280 frame at scale 1: 1280 - 210 from the top.
+    EXPECT_EQ(execute("node probe_button"), R"({"ok":true,"x":120,"y":1070,"visible":true})");
+    EXPECT_NE(execute("node hidden_one").find(R"("visible":false)"), std::string::npos);
+    for (const char* bad : {"node", "node missing_one", "node a b"}) EXPECT_TRUE(isError(execute(bad))) << bad;
+}
+
 }  // namespace

@@ -1,0 +1,189 @@
+// What the browser tests share: the site and the browser, a phone held upright, the
+// automation contract of both builds behind one call, and play helpers that work from the
+// board's own replies.
+import { spawn } from "node:child_process";
+import { existsSync, mkdirSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
+import puppeteer from "puppeteer-core";
+
+import { serveSite } from "./server.mjs";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = resolve(here, "../..");
+export const SITE = resolve(process.env.GAME_WEB_SITE ?? join(root, "build-web/site"));
+export const DESKTOP = resolve(process.env.GAME_DESKTOP ?? join(root, "build/game"));
+export const SHOTS = resolve(process.env.GAME_WEB_SHOTS ?? join(root, "build-web/shots"));
+export const CHROMIUM = process.env.CHROMIUM ?? "/usr/bin/chromium";
+
+// A phone held upright: 1080 x 2340 device pixels at density 3, touch screen.
+export const PHONE = { width: 360, height: 780, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+export const PHONE_AGENT =
+  "Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36";
+
+export async function startSite() {
+  if (!existsSync(join(SITE, "index.html")) || !existsSync(join(SITE, "game.wasm")))
+    throw new Error(`no built site in ${SITE}: run scripts/build-web.sh first`);
+  return serveSite(SITE);
+}
+
+// Headless Chromium with its software WebGL. Starting a browser is the one step that can
+// fail for reasons of the machine (a slow start in a loaded CI box): it is tried again.
+export async function launchBrowser() {
+  const args = [
+    "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+    "--disable-dev-shm-usage", "--mute-audio", "--no-first-run", "--no-default-browser-check",
+  ];
+  // CI runs as root, where Chromium refuses its sandbox.
+  if (typeof process.getuid === "function" && process.getuid() === 0) args.push("--no-sandbox");
+  let lastError;
+  for (let attempt = 1; attempt <= 3; ++attempt) {
+    try {
+      return await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args, protocolTimeout: 240000 });
+    } catch (error) {
+      lastError = error;
+      console.warn(`chromium did not start (attempt ${attempt}): ${error.message}`);
+    }
+  }
+  throw lastError;
+}
+
+// A new page emulating the phone; console lines and page errors are kept for the failure output.
+export async function phonePage(browser, viewport = PHONE) {
+  const page = await browser.newPage();
+  await page.emulate({ viewport, userAgent: PHONE_AGENT });
+  page.log = [];
+  page.on("console", (m) => page.log.push(`${m.type()}: ${m.text()}`));
+  page.on("pageerror", (e) => page.log.push(`pageerror: ${e.stack ?? e.message}`));
+  return page;
+}
+
+export function pageLog(page, last = 40) {
+  return page.log.slice(-last).join("\n");
+}
+
+export async function openAutomated(page, siteUrl, query = "") {
+  await page.goto(`${siteUrl}index.html?automation${query}`, { waitUntil: "load", timeout: 120000 });
+  try {
+    await page.waitForFunction("window.gameReady === true", { timeout: 120000, polling: 100 });
+  } catch (error) {
+    throw new Error(`the game never became ready:\n${pageLog(page)}`);
+  }
+}
+
+// Both builds behind one call: run(line) resolves to the reply's text.
+export function browserDriver(page) {
+  return {
+    name: "browser",
+    run: (line) => page.evaluate((l) => window.game.command(l), line),
+  };
+}
+
+// The desktop game on standard input, one reply line per command line.
+export function desktopDriver(extraArgs = []) {
+  const child = spawn(DESKTOP, ["--headless", "--stdin", ...extraArgs], { stdio: ["pipe", "pipe", "pipe"] });
+  const lines = createInterface({ input: child.stdout });
+  const waiting = [];
+  let stderr = "";
+  child.stderr.on("data", (d) => { stderr = (stderr + d).slice(-4000); });
+  lines.on("line", (line) => waiting.shift()?.(line));
+  return {
+    name: "desktop",
+    run: (line) => new Promise((ok, fail) => {
+      if (child.exitCode !== null) return fail(new Error(`the desktop game exited:\n${stderr}`));
+      waiting.push(ok);
+      child.stdin.write(line + "\n");
+    }),
+    close: () => new Promise((ok) => {
+      child.once("exit", ok);
+      child.stdin.end("quit\n");
+    }),
+  };
+}
+
+export async function command(driver, line) {
+  const text = await driver.run(line);
+  let reply;
+  try {
+    reply = JSON.parse(text);
+  } catch {
+    throw new Error(`${driver.name}: "${line}" answered something that is not JSON: ${text}`);
+  }
+  return { text, reply };
+}
+
+// Runs a command that must succeed and gives its reply object.
+export async function ok(driver, line) {
+  const { text, reply } = await command(driver, line);
+  if (reply.ok !== true) throw new Error(`${driver.name}: "${line}" failed: ${text}`);
+  return reply;
+}
+
+export async function scene(driver) {
+  return (await ok(driver, "scene")).layer;
+}
+
+// Waits (virtual time) until the named layer is on show, at most `seconds`.
+export async function settleOn(driver, layer, seconds = 6) {
+  for (let t = 0; t < seconds; t += 0.25) {
+    if ((await scene(driver)) === layer) {
+      // The screen has come in; its fade ends before a touch counts there.
+      await ok(driver, "wait 1");
+      return;
+    }
+    await ok(driver, "wait 0.25");
+  }
+  throw new Error(`${driver.name}: ${layer} never came; on show: ${await scene(driver)}`);
+}
+
+const ORDINARY = (t) => t >= 1 && t <= 6;
+
+// The first swap (scanning rows from the bottom, then columns) that lines up three or more
+// ordinary candies of one kind, from the `board` reply; null when there is none.
+export function lineMakingSwap(candies) {
+  const rows = candies.length, cols = candies[0].length;
+  const at = (b, r, c) => (r >= 0 && r < rows && c >= 0 && c < cols ? b[r][c] : 0);
+  const lineThrough = (b, r, c) => {
+    const t = b[r][c];
+    if (!ORDINARY(t)) return false;
+    let h = 1, v = 1;
+    for (let d = 1; at(b, r, c - d) === t; ++d) ++h;
+    for (let d = 1; at(b, r, c + d) === t; ++d) ++h;
+    for (let d = 1; at(b, r - d, c) === t; ++d) ++v;
+    for (let d = 1; at(b, r + d, c) === t; ++d) ++v;
+    return h >= 3 || v >= 3;
+  };
+  for (let r = 0; r < rows; ++r) {
+    for (let c = 0; c < cols; ++c) {
+      for (const [dr, dc] of [[0, 1], [1, 0]]) {
+        const r2 = r + dr, c2 = c + dc;
+        if (r2 >= rows || c2 >= cols) continue;
+        const a = candies[r][c], b = candies[r2][c2];
+        if (!ORDINARY(a) || !ORDINARY(b) || a === b) continue;
+        const swapped = candies.map((row) => row.slice());
+        swapped[r][c] = b;
+        swapped[r2][c2] = a;
+        if (lineThrough(swapped, r, c) || lineThrough(swapped, r2, c2)) return { from: [r, c], to: [r2, c2] };
+      }
+    }
+  }
+  return null;
+}
+
+// A swap by script, as docs/automation.md gives it: down, move, up, then the board settles.
+export async function scriptedSwap(driver, from, to) {
+  const a = await ok(driver, `cell ${from[0]} ${from[1]}`);
+  const b = await ok(driver, `cell ${to[0]} ${to[1]}`);
+  await ok(driver, `down ${a.x} ${a.y}`);
+  await ok(driver, "wait 0.1");
+  await ok(driver, `move ${b.x} ${b.y}`);
+  await ok(driver, "wait 0.1");
+  await ok(driver, `up ${b.x} ${b.y}`);
+  return ok(driver, "quiet");
+}
+
+export function shotPath(name) {
+  mkdirSync(SHOTS, { recursive: true });
+  return join(SHOTS, name);
+}
