@@ -314,7 +314,7 @@ int runScript(std::istream& in, std::ostream& out) {
     s.quitRequested = false;
     std::streambuf* input = in.rdbuf();
     std::string line;
-    bool pending = false;   // a line has started (so a last line without newline counts)
+    bool pending = false;   // a line has started
     auto runLine = [&] {
         out << execute(line) << '\n';
         out.flush();
@@ -334,7 +334,9 @@ int runScript(std::istream& in, std::ostream& out) {
         // Past the limit the rest is dropped; execute() refuses the over-long line.
         if (line.size() <= kMaxLineBytes) line += static_cast<char>(c);
     }
-    if (pending) runLine();
+    // A last line without its newline was cut off (a killed writer, a full pipe): what
+    // it would do is not known, so it is answered and not run.
+    if (pending) out << error("the last line has no newline; it may have been cut off and was not run") << '\n';
     return out ? 0 : 1;
 }
 

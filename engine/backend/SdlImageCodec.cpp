@@ -3,9 +3,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace engine {
 
@@ -153,6 +158,35 @@ bool SdlImageDecoder::decode(const std::string& bytes, Image& out, std::string& 
 
 void SdlImageDecoder::releaseThreadState() const { SDL_TLSCleanup(); }
 
+namespace {
+
+bool writeWholeFile(const std::string& path, const std::string& bytes, std::string& why) {
+    int fd;
+    do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            why = std::strerror(n < 0 ? errno : EIO);
+            ::close(fd);
+            return false;
+        }
+        done += size_t(n);
+    }
+    if (::close(fd) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool encodePng(const Image& image, const std::string& path, std::string& why) {
     if (!image.valid()) {
         why = "no picture";
@@ -167,13 +201,28 @@ bool encodePng(const Image& image, const std::string& path, std::string& why) {
         why = SDL_GetError();
         return false;
     }
-    int rc = IMG_SavePNG(surface, path.c_str());
+    // Encoded in memory first, then written with every write and the close checked: SDL's
+    // file stream buffers and does not report a full disk, which left 0-byte pictures.
+    std::string png;
+    SDL_RWops* sink = SDL_AllocRW();
+    if (!sink) {
+        SDL_FreeSurface(surface);
+        why = SDL_GetError();
+        return false;
+    }
+    sink->hidden.unknown.data1 = &png;
+    sink->write = [](SDL_RWops* rw, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(rw->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    int rc = IMG_SavePNG_RW(surface, sink, 0);
+    SDL_FreeRW(sink);
     SDL_FreeSurface(surface);
     if (rc != 0) {
         why = IMG_GetError();
         return false;
     }
-    return true;
+    return writeWholeFile(path, png, why);
 }
 
 }  // namespace engine

@@ -104,8 +104,8 @@ TEST_F(Automation, ScriptAnswersEveryLineAndStopsAtQuit) {
                              R"({"ok":true,"value":"1"})" + "\n" + kOk + "\n");
 }
 
-TEST_F(Automation, ScriptSurvivesJunkAndALastLineWithoutNewline) {
-    const char tail[] = "\nget \0a\n\xff\xff\xff\nsetint n 3\ngetint n";
+TEST_F(Automation, ScriptSurvivesJunkAndRefusesALastLineWithoutNewline) {
+    const char tail[] = "\nget \0a\n\xff\xff\xff\nsetint n 3\nsetint n 4";
     std::string junk = std::string(200000, 'x') + std::string(tail, sizeof tail - 1);
     std::istringstream in(junk);
     std::ostringstream out;
@@ -118,7 +118,8 @@ TEST_F(Automation, ScriptSurvivesJunkAndALastLineWithoutNewline) {
     EXPECT_EQ(replies[1], R"({"ok":false,"error":"line holds a NUL byte"})");
     EXPECT_TRUE(isError(replies[2]));
     EXPECT_EQ(replies[3], kOk);
-    EXPECT_EQ(replies[4], R"({"ok":true,"value":3})");
+    EXPECT_TRUE(isError(replies[4])) << replies[4];
+    EXPECT_EQ(execute("getint n"), R"({"ok":true,"value":3})") << "the cut line was not run";
 }
 
 // A scene with the given layers added in order, each with its z-order.

@@ -6,6 +6,8 @@
 
 #include <json/json.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -292,6 +294,37 @@ TEST(AutomationAbuseExecutable, AHostileScriptOnStandardInputGetsOneReplyPerLine
     for (size_t i = 0; i < replies.size(); ++i) EXPECT_TRUE(isReply(replies[i])) << "line " << i;
     EXPECT_EQ(replies[2], automation::error("line longer than 65536 bytes"));
     EXPECT_EQ(replies.back(), automation::ok());
+}
+
+// What the executable answers must be true: a stream cut before its last newline runs
+// nothing of that line, and a picture that could not be written is an error.
+TEST(AutomationAbuseExecutable, ACutLastLineAndAFullDiskAreAnsweredAsErrors) {
+    if (!gameExecutableExists()) GTEST_SKIP() << "the game executable is not built yet";
+    char folder[] = "/tmp/robust-exe-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::vector<std::string> args = {"--headless", "--stdin", "--data-dir", std::string(folder) + "/data"};
+
+    GameRun run = runGame(args, "set stage_1_1 1-1-3-0-2500\nset stage_1_1 1-1-3-0-2");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.outLines().size(), 2u) << run.out;
+    EXPECT_EQ(run.outLines()[0], automation::ok());
+    EXPECT_TRUE(isReply(run.outLines()[1]) && run.outLines()[1].find("\"ok\":false") != std::string::npos)
+        << run.outLines()[1];
+    run = runGame(args, "get stage_1_1\n");
+    EXPECT_EQ(run.out, "{\"ok\":true,\"value\":\"1-1-3-0-2500\"}\n") << "the cut line overwrote the best score";
+
+    if (access("/dev/full", W_OK) == 0) {
+        run = runGame(args, "wait 0.1\nshot /dev/full\nquit\n");
+        ASSERT_EQ(run.outLines().size(), 3u) << run.out;
+        EXPECT_EQ(run.outLines()[1], automation::error("shot: could not write /dev/full"));
+    }
+    run = runGame(args, "shot " + std::string(folder) + "/no/such/folder/x.png\nshot " + folder + "/x.png\nquit\n");
+    ASSERT_EQ(run.outLines().size(), 3u) << run.out;
+    EXPECT_NE(run.outLines()[0].find("\"ok\":false"), std::string::npos);
+    EXPECT_EQ(run.outLines()[1], automation::ok());
+    EXPECT_GT(std::filesystem::file_size(std::string(folder) + "/x.png"), 100u);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace
