@@ -69,6 +69,7 @@ struct SoakReport {
     long long levels = 0;          // levels started from their goals page
     long long wins = 0, losses = 0, abandoned = 0;
     long long retries = 0, nexts = 0, pauses = 0, rateDialogs = 0;
+    long long endedBeforePlay = 0;   // levels over while the fade to the play screen ran
     long long sceneChanges = 0;
     long long clearingPasses = 0;
     long long invariantChecks = 0;
@@ -85,10 +86,10 @@ struct SoakReport {
         char line[512];
         std::snprintf(line, sizeof line,
                       "turns %lld, levels %lld (won %lld, lost %lld, left %lld), retries %lld, next %lld, pauses %lld, "
-                      "rate dialogs %lld, scene changes %lld, clearing passes %lld, invariant checks %lld, "
+                      "rate dialogs %lld, over before play %lld, scene changes %lld, clearing passes %lld, invariant checks %lld, "
                       "count checks %lld (rises %lld, the last after level %lld), frames %lld, game time %.0f s, "
                       "wall %.1f s",
-                      turns, levels, wins, losses, abandoned, retries, nexts, pauses, rateDialogs, sceneChanges,
+                      turns, levels, wins, losses, abandoned, retries, nexts, pauses, rateDialogs, endedBeforePlay, sceneChanges,
                       clearingPasses, invariantChecks, countChecks, countRises, lastRiseLevel, frames, virtualSeconds,
                       wallSeconds);
         return line;
@@ -238,6 +239,23 @@ private:
     static engine::Vec2 frameOf(const engine::Node* node) { return harness::framePointOf(node); }
     static bool quiet() { return !director()->isInTransition() && !director()->hasPendingSceneChange(); }
 
+    // Runs frames until the play screen is on top with no fade running, or until the
+    // result page is: a level can end while the fade to it still runs (its first board's
+    // cascade meets the goals, or it has no moves), and that is a game, not a stall.
+    bool awaitPlay() {
+        for (double t = 0; t <= kScreenLimit; t += kFrame) {
+            if (quiet() && automation::topLayerName() == "PlayGameLayer") return true;
+            if (quiet() && endedBeforePlay()) return true;
+            game_.frame();
+        }
+        fail("waited " + std::to_string(int(kScreenLimit)) + " s for PlayGameLayer");
+        return false;
+    }
+    static bool endedBeforePlay() {
+        GameResultScene* page = findLayer<GameResultScene>();
+        return PlayGameLayer::current() == nullptr && page && page->getPageKind() != GameResultScene::kGoalsPage;
+    }
+
     // Runs frames until `layer` is on top with no fade running.
     bool awaitLayer(const std::string& layer, double limit = kScreenLimit) {
         for (double t = 0; t <= limit; t += kFrame) {
@@ -366,7 +384,7 @@ private:
         }
         ++report_.levels;
         newDeal();
-        if (!tapNamed("play") || !awaitLayer("PlayGameLayer")) return false;
+        if (!tapNamed("play") || !awaitPlay()) return false;
         for (bool again = true; again && report_.failure.empty();) {
             again = false;
             const int outcome = playLevel();
@@ -389,7 +407,7 @@ private:
             if (chance(options_.retryChance)) {
                 ++report_.retries;
                 newDeal();
-                if (!tapNamed("retry") || !awaitLayer("PlayGameLayer")) return false;
+                if (!tapNamed("retry") || !awaitPlay()) return false;
                 again = true;
                 continue;
             }
@@ -423,6 +441,10 @@ private:
     // for a retry or the list) or the back key.
     int playLevel() {
         engine::RefPtr<PlayGameLayer> play(PlayGameLayer::current());
+        if (!play && endedBeforePlay()) {
+            ++report_.endedBeforePlay;
+            return kOver;
+        }
         if (!play) {
             fail("no play screen");
             return kFailed;
@@ -486,7 +508,7 @@ private:
         }
         if (choice == 8) {
             newDeal();
-            if (!tapNamed("retry") || !awaitLayer("PlayGameLayer")) return kFailed;
+            if (!tapNamed("retry") || !awaitPlay()) return kFailed;
             return kRetried;
         }
         ++report_.abandoned;

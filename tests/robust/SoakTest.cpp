@@ -3,6 +3,12 @@
 // `soak` tool (docs/robustness.md).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "Automation.h"
 #include "HeadlessSession.h"
 #include "Soak.h"
@@ -39,6 +45,37 @@ TEST(ShortSoak, LevelsBackToBackThroughEveryScreenKeepTheBoardSoundAndLeaveNothi
     EXPECT_EQ(report.countChecks, report.levels - report.nexts) << report.summary();
     EXPECT_GE(report.invariantChecks, report.clearingPasses);
     EXPECT_GT(report.clearingPasses, report.turns / 2);
+}
+
+// A level can end while the fade to its play screen still runs: here it has no moves, so
+// it is lost once its first board is quiet. The soak plays it as the game it is.
+TEST(ShortSoak, ALevelOverBeforeItsFadeEndsIsAGameNotAStall) {
+    char pattern[] = "/tmp/robust-soak-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    std::filesystem::create_directories(folder + "/config");
+    std::string rows;
+    for (int i = 0; i < 9; ++i) rows += std::string(i ? "," : "") + "[1,1,1,1,1,1,1,1]";
+    std::ofstream(folder + "/config/stage1_1.txt")
+        << R"({"moves":0,"tileMap":[)" << rows << R"(],"target":[{"type":1,"data":[{"candy_type":2,"collects":10}]}]})";
+
+    harness::HeadlessSession::Options setup = harness::HeadlessSession::inMemory();
+    setup.extraResources = {folder};
+    robust::SoakReport report;
+    {
+        harness::HeadlessSession game(setup);
+        robust::SoakOptions options;
+        options.seed = 12;
+        options.levels = {{1, 1}};
+        options.maxLevels = 4;
+        options.retryChance = 0.5;
+        report = robust::Soak(game, options).run();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    EXPECT_EQ(report.failure, "") << report.summary();
+    EXPECT_GT(report.endedBeforePlay, 0) << report.summary();
+    EXPECT_EQ(report.losses, report.levels + report.retries) << report.summary();
+    EXPECT_EQ(report.turns, 0) << report.summary();
 }
 
 }  // namespace

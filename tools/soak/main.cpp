@@ -123,12 +123,12 @@ int main(int argc, char** argv) {
         if (lastLines.size() > setup.kept) lastLines.erase(lastLines.begin(), lastLines.end() - long(setup.kept));
     }
     std::printf("{\"turns\":%lld,\"levels\":%lld,\"wins\":%lld,\"losses\":%lld,\"abandoned\":%lld,\"retries\":%lld,"
-                "\"nexts\":%lld,\"pauses\":%lld,\"rate_dialogs\":%lld,\"scene_changes\":%lld,\"clearing_passes\":%lld,"
+                "\"nexts\":%lld,\"pauses\":%lld,\"rate_dialogs\":%lld,\"ended_before_play\":%lld,\"scene_changes\":%lld,\"clearing_passes\":%lld,"
                 "\"invariant_checks\":%lld,\"count_checks\":%lld,\"count_rises\":%lld,\"last_rise_level\":%lld,"
                 "\"frames\":%lld,\"game_s\":%.0f,\"wall_s\":%.1f,"
                 "\"baseline_refs\":%lld,\"baseline_textures\":%lld,\"log_lines\":%zu,\"failure\":%s}\n",
                 report.turns, report.levels, report.wins, report.losses, report.abandoned, report.retries,
-                report.nexts, report.pauses, report.rateDialogs, report.sceneChanges, report.clearingPasses,
+                report.nexts, report.pauses, report.rateDialogs, report.endedBeforePlay, report.sceneChanges, report.clearingPasses,
                 report.invariantChecks, report.countChecks, report.countRises, report.lastRiseLevel, report.frames, report.virtualSeconds, report.wallSeconds,
                 (long long)report.baselineRefs, (long long)report.baselineTextures, logLines,
                 report.failure.empty() ? "null" : jsonQuote(report.failure).c_str());
