@@ -64,19 +64,19 @@ std::string gameName(const Game& g) {
 
 // clang-format off
 const Game kGames[] = {
-    {1,  1, Player::Bot,    Steps::Frames, 1700000000, 5, 3600, 0x425aeb86d75f7faeull},
-    {1,  7, Player::Script, Steps::Frames, 1700000101, 15, 13400, 0xb25794b7745c0d29ull},
-    {1, 18, Player::Bot,    Steps::Frames, 1700000202, 31, 26800, 0x576a10eed323d840ull},
+    {1,  1, Player::Bot,    Steps::Frames, 1700000000, 5, 3600, 0x9b95a9bfd9be5395ull},
+    {1,  7, Player::Script, Steps::Frames, 1700000101, 15, 13400, 0x5b3de438aa249102ull},
+    {1, 18, Player::Bot,    Steps::Frames, 1700000202, 31, 26800, 0x7d19bdeeb37a4581ull},
     {1, 18, Player::Bot,    Steps::Big,    1700000202, 31, 26800, 0x576a10eed323d840ull},
-    {2,  5, Player::Bot,    Steps::Frames, 1700000011, 11, 10200, 0x005dc26c02616621ull},
+    {2,  5, Player::Bot,    Steps::Frames, 1700000011, 11, 10200, 0x7bd4241387cf8fa9ull},
     {2, 14, Player::Script, Steps::Big,    1700000303, 35, 19650, 0xf43dc1562f98801aull},
     {2, 26, Player::Bot,    Steps::Big,    1700000404, 19, 17500, 0x0d7eb362c4786c32ull},
-    {3,  3, Player::Script, Steps::Frames, 1700000505, 24, 18600, 0x07d0718491b80482ull},
+    {3,  3, Player::Script, Steps::Frames, 1700000505, 24, 18600, 0x68dc3d4f47dfc8b5ull},
     {3, 12, Player::Bot,    Steps::Big,    1700000023, 41, 24000, 0x433c8d637aa69355ull},
-    {3, 21, Player::Script, Steps::Frames, 1700000606, 30, 12300, 0xf948e07b417901acull},
+    {3, 21, Player::Script, Steps::Frames, 1700000606, 30, 12300, 0x730b514032e7519full},
     {3, 21, Player::Script, Steps::Big,    1700000606, 30, 12300, 0xf948e07b417901acull},
-    {4,  9, Player::Bot,    Steps::Frames, 1700000707, 30, 20400, 0xec724fc7c395949bull},
-    {4, 27, Player::Script, Steps::Frames, 1700000808, 35, 10500, 0xdf0fa3671c077c5bull},
+    {4,  9, Player::Bot,    Steps::Frames, 1700000707, 30, 20400, 0xe5b20aee8d24ee97ull},
+    {4, 27, Player::Script, Steps::Frames, 1700000808, 35, 10500, 0x1d61fa2d3095a4b3ull},
     {4, 40, Player::Bot,    Steps::Big,    1700000037, 53, 24000, 0x261dc28b56ecd0f9ull},
 };
 // clang-format on
@@ -205,16 +205,21 @@ struct Played {
     int score = 0;
 };
 
-Played play(const Game& g) {
+// `timed`: write the frame of every clearing pass into the trace, so a change of the
+// rules' timing (a delay, a fall's length) fails too. Only single frames have a frame
+// count to compare (big steps land a pass on its exact time, not on a frame), so big
+// steps leave it out, and a test of their own checks they play the frames' game.
+Played play(const Game& g, bool timed) {
     GameTestEnv::Options options;
     options.clockSeconds = g.seed;
     GameTestEnv env(options);
     env.loadBoardAtlases();
     Played played;
-    PlayGameLayer::setClearingPassObserver([&played](PlayGameLayer& screen) {
+    PlayGameLayer::setClearingPassObserver([&played, timed](PlayGameLayer& screen) {
         ++played.passes;
         played.trace += "pass " + std::to_string(played.passes) + " moves " + std::to_string(screen.getMoves()) +
                         " score " + std::to_string(screen.getScore());
+        if (timed) played.trace += " frame " + std::to_string(engine::Director::getInstance()->getTotalFrames());
         const std::string broken = screen.checkInvariants();
         if (!broken.empty()) played.trace += " broken: " + broken;
         played.trace += '\n';
@@ -240,11 +245,14 @@ Played play(const Game& g) {
     return played;
 }
 
+// Failure lines name the game, not the bytes of its row.
+void PrintTo(const Game& g, std::ostream* os) { *os << gameName(g); }
+
 class GoldenTest : public ::testing::TestWithParam<Game> {};
 
 TEST_P(GoldenTest, SeededGameIsUnchanged) {
     const Game& g = GetParam();
-    const Played played = play(g);
+    const Played played = play(g, g.steps == Steps::Frames);
     const uint64_t hash = fnv1a(played.trace);
 
     if (const char* dir = std::getenv("GOLDEN_TRACE_DIR")) {
@@ -264,6 +272,19 @@ TEST_P(GoldenTest, SeededGameIsUnchanged) {
     EXPECT_EQ(hash, g.hash) << gameName(g) << " played a different game: hash " << actual
                             << ". If that is meant, see the top of this file; to find the first difference, "
                                "compare GOLDEN_TRACE_DIR traces from before and after.";
+}
+
+// Big steps must play the same game as single frames: the same passes, boards, messages
+// and end, only without the frames they fell on.
+TEST(GoldenSteps, BigStepsPlayTheSameGameAsSingleFrames) {
+    for (const Game& g : kGames) {
+        if (g.steps != Steps::Frames) continue;
+        Game big = g;
+        big.steps = Steps::Big;
+        const Played frames = play(g, false);
+        const Played steps = play(big, false);
+        EXPECT_EQ(frames.trace, steps.trace) << gameName(g) << ": big steps played another game";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, GoldenTest, ::testing::ValuesIn(kGames),
