@@ -5,11 +5,14 @@
 
 #include "AudioTools.h"
 #include "Candy.h"
+#include "Confetti.h"
 #include "GameScale.h"
 #include "HostBridge.h"
 #include "LevelData.h"
+#include "LevelTips.h"
 #include "MapGrid.h"
 #include "MaskScene.h"
+#include "PlayFeel.h"
 #include "PlayGameLayer.h"
 #include "SceneFade.h"
 #include "StageInfo.h"
@@ -24,6 +27,14 @@ namespace {
 const Size kGoalRowSize(320.f, 60.f);
 constexpr float kGoalGap = 20.f;
 constexpr float kGoalIconScale = 0.8f;
+// A first-time tip under the goals panel: its height on the page, picture and gap in
+// design units before the page scale, and the share of the width it may take.
+constexpr float kTipY = 0.34f;
+constexpr float kTipPictureHeight = 64.f;
+constexpr float kTipGap = 14.f;
+constexpr float kTipWidth = 0.92f;
+// The win page's sugar bursts, over everything on the page.
+constexpr int kCelebrationZ = 50;
 
 constexpr float kWaveSeconds = 6.f;
 const Size kWaveGrid(30.f, 10.f);
@@ -136,6 +147,7 @@ void GameResultScene::initGoals(int world_, int level_) {
     addGoalRow(panel, within(panel, 0.5f, 0.26f));
     addSprite(panel, "gameresult/goals_rule_point.png", within(panel, 0.21f, 0.2f));
     addSprite(panel, "gameresult/goals_rule2_title.png", within(panel, 0.5f, 0.2f));
+    addTip(Vec2(0.5f * win.width, kTipY * win.height));
 
     using namespace std::placeholders;
     Button* play = Button::create("gameresult/resume1.png", "gameresult/resume2.png", "");
@@ -154,6 +166,34 @@ void GameResultScene::initGoals(int world_, int level_) {
     }
 
     onPageStart();
+}
+
+void GameResultScene::addTip(const Vec2& position) {
+    // The level that first brings a mechanic explains it, until the level is passed.
+    const LevelTip* tip = tipFor(world, level);
+    if (!tip || getStageInfo(world, level).state == kStagePassed) return;
+    Label* text = Label::createWithBMFont("gameresult/tip.fnt", tip->text);
+    if (!text) return;
+    Node* row = Node::create();
+    row->setName("tip");
+    Node* picture = tipPicture(tip->mechanic);
+    float pictureWidth = 0;
+    if (picture) {
+        const Size size = picture->getContentSize();
+        picture->setScale(kTipPictureHeight / std::max(1.f, size.height));
+        pictureWidth = size.width * picture->getScale();
+        row->addChild(picture);
+    }
+    row->addChild(text);
+    const float gap = picture ? kTipGap : 0.f;
+    const float width = pictureWidth + gap + text->getContentSize().width;
+    if (picture) picture->setPosition(-width / 2 + pictureWidth / 2, 0);
+    text->setPosition(-width / 2 + pictureWidth + gap + text->getContentSize().width / 2, 0);
+    // the whole line fits the screen, and grows with it like the rest of the page
+    const float room = kTipWidth * Director::getInstance()->getWinSize().width;
+    row->setScale(std::min(getScaleWH(), room / std::max(1.f, width)));
+    row->setPosition(position);
+    addChild(row);
 }
 
 void GameResultScene::addGoalRow(Node* panel, const Vec2& position) {
@@ -261,6 +301,7 @@ void GameResultScene::initSuccess() {
     for (const StarSlot& slot : kStarSlots)
         addSprite(starPanel, "gameresult/star1.png", within(starPanel, slot.place.x, slot.place.y));
     playStarAnimation(starPanel);
+    celebrate(panel);
 
     snprintf(text, sizeof text, "%d", score);
     if (Label* scoreLabel = Label::createWithBMFont("gameresult/score_num.fnt", text)) {
@@ -289,6 +330,20 @@ void GameResultScene::initSuccess() {
                            std::bind(&GameResultScene::menuNextCallback, this, _1, _2));
 
     onPageStart();
+}
+
+void GameResultScene::celebrate(Node* panel) {
+    // Two bursts of sugar from the panel's upper corners; nothing waits for them.
+    const Size size = panel->getContentSize();
+    const bool reduced = feel::reduceMotion();
+    const unsigned seed = unsigned(world * 1000 + level);
+    for (int side = 0; side < 2; ++side) {
+        const Vec2 from = panel->convertToWorldSpace(Vec2(size.width * (side ? 0.85f : 0.15f), size.height * 0.9f));
+        if (Node* burst = makeSugarBurst(convertToNodeSpace(from), size.width * getScaleWH(), seed + side, reduced)) {
+            burst->setName("celebration");
+            addChild(burst, kCelebrationZ);
+        }
+    }
 }
 
 void GameResultScene::playStarAnimation(Node* starPanel) {

@@ -26,6 +26,7 @@ public:
     void initData(bool win, int world, int level, int score, int movesLeft);
     void initSuccess();
     void playStarAnimation(engine::Node* starPanel);
+    void celebrate(engine::Node* panel);
     void showStarCallback(engine::Node* node);
     void processStageInfo(int score);
     void initFail();
@@ -49,6 +50,7 @@ protected:
 private:
     // The level's goal icons with their full counts, centred in a 320 x 60 row.
     void addGoalRow(engine::Node* panel, const engine::Vec2& position);
+    void addTip(const engine::Vec2& position);
     bool beginLeaving();
     const char* pageName() const;
 

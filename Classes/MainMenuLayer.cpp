@@ -6,6 +6,7 @@
 #include "FileHelper.h"
 #include "GameScale.h"
 #include "HostBridge.h"
+#include "PlayFeel.h"
 #include "SceneFade.h"
 #include "SelectWorldScene.h"
 
@@ -123,6 +124,17 @@ bool MainMenuLayer::init() {
     if (musicOn) AudioTools::getInstance()->playBackMusic(kBackMusic);
     showMusicSwitch(musicOn);
 
+    // The motion switch mirrors the music switch: full movement, or reduced (no shake,
+    // short pop-ups, no flying pieces).
+    const Vec2 motionPlace(win.width / 2 - kMusicX * win.width, kMusicY * win.height);
+    motionFullButton = makeButton("motion_full", "main/motion1.png", motionPlace,
+                                  std::bind(&MainMenuLayer::menuMotionCallback, this, _1, _2));
+    motionReducedButton = makeButton("motion_reduced", "main/motion2.png", motionPlace,
+                                     std::bind(&MainMenuLayer::menuMotionCallback, this, _1, _2));
+    if (motionFullButton) addChild(motionFullButton);
+    if (motionReducedButton) addChild(motionReducedButton);
+    showMotionSwitch(!feel::reduceMotion());
+
     sendToHost("showAdmobAds");
     onPageStart();
     return true;
@@ -175,6 +187,25 @@ void MainMenuLayer::menuMusicCallback(Ref* sender, Widget::TouchEventType type) 
         showMusicSwitch(false);
         AudioTools::getInstance()->stopBackMusic();
     }
+}
+
+void MainMenuLayer::showMotionSwitch(bool full) {
+    if (motionFullButton) {
+        motionFullButton->setVisible(full);
+        motionFullButton->setTouchEnabled(full);
+    }
+    if (motionReducedButton) {
+        motionReducedButton->setVisible(!full);
+        motionReducedButton->setTouchEnabled(!full);
+    }
+}
+
+void MainMenuLayer::menuMotionCallback(Ref* sender, Widget::TouchEventType type) {
+    if (type == Widget::TouchEventType::BEGAN) playClick();
+    if (type != Widget::TouchEventType::ENDED) return;
+    const bool reduce = !feel::reduceMotion();
+    feel::setReduceMotion(reduce);
+    showMotionSwitch(!reduce);
 }
 
 void MainMenuLayer::onKeyReleased(KeyCode code, Event* event) {

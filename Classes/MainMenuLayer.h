@@ -16,6 +16,7 @@ public:
     void menuMoreCallback(engine::Ref* sender, engine::Widget::TouchEventType type);
     void menuRankCallback(engine::Ref* sender, engine::Widget::TouchEventType type);
     void menuMusicCallback(engine::Ref* sender, engine::Widget::TouchEventType type);
+    void menuMotionCallback(engine::Ref* sender, engine::Widget::TouchEventType type);
 
     void onPageStart();
     void onPageEnd();
@@ -29,9 +30,12 @@ protected:
 
 private:
     void showMusicSwitch(bool on);
+    void showMotionSwitch(bool full);
 
     engine::Button* musicOnButton = nullptr;   // child, shown while music is on
     engine::Button* musicOffButton = nullptr;  // child, shown while music is off
+    engine::Button* motionFullButton = nullptr;     // child, shown while motion is full
+    engine::Button* motionReducedButton = nullptr;  // child, shown while motion is reduced
     engine::RefPtr<engine::EventListenerKeyboard> keyListener;  // removed by the destructor
     bool leaving = false;  // play was released: one page end, one fade
 };

@@ -47,6 +47,23 @@ TEST_F(MainMenu, TheSwitchTogglesTheStoredSettingAndTheMusic) {
     EXPECT_EQ(env.topLayerName(), "MainMenuLayer");
 }
 
+TEST_F(MainMenu, TheMotionSwitchStoresReducedMotionAndSurvivesARestart) {
+    screen.show(MainMenuLayer::createScene());
+    EXPECT_TRUE(findOnScreen("motion_full")->isVisible()) << "full motion on a fresh install";
+    EXPECT_FALSE(findOnScreen("motion_reduced")->isVisible());
+    screen.newMessages();
+    screen.tap("motion_full");
+    EXPECT_EQ(FileHelper::getIntDataFromSD("KEY_REDUCE_MOTION", -1), 1);
+    EXPECT_TRUE(findOnScreen("motion_reduced")->isVisible());
+    EXPECT_TRUE(screen.newMessages().empty()) << "a setting of the game's own: the host is not told";
+    env.restartStore();
+    screen.show(MainMenuLayer::createScene());
+    EXPECT_TRUE(findOnScreen("motion_reduced")->isVisible());
+    screen.tap("motion_reduced");
+    EXPECT_EQ(FileHelper::getIntDataFromSD("KEY_REDUCE_MOTION", -1), 0);
+    EXPECT_TRUE(findOnScreen("motion_full")->isVisible());
+}
+
 TEST_F(MainMenu, HostButtonsSendTheirMessageAndKeepThePageOpen) {
     const struct {
         const char* button;

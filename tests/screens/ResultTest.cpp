@@ -5,6 +5,7 @@
 #include "Candy.h"
 #include "FileHelper.h"
 #include "GameResultScene.h"
+#include "LevelTips.h"
 #include "MapGrid.h"
 #include "MaskScene.h"
 #include "ScreenDriver.h"
@@ -300,4 +301,45 @@ TEST_F(ResultPage, TheGoalsPagePlayButtonActsOnlyOnRelease) {
     ASSERT_NE(fade, nullptr);
     EXPECT_FLOAT_EQ(fade->getDuration(), 1.0f);
     EXPECT_TRUE(screen.settleOn("PlayGameLayer"));
+}
+
+// First-time tips: found where the levels first bring each mechanic, shown on that
+// level's goals page with a picture, and gone once the level is passed.
+TEST_F(ResultPage, TheLevelThatBringsAMechanicExplainsItUntilItIsPassed) {
+    std::vector<std::string> where;
+    for (const LevelTip& tip : levelTips())
+        where.push_back(std::to_string(tip.world) + "-" + std::to_string(tip.level));
+    EXPECT_EQ(where, (std::vector<std::string>{"1-11", "1-14", "1-18", "1-19", "1-25", "2-1", "2-6", "3-1"}));
+
+    screen.show(GameResultScene::createGoalsScene(2, 1));
+    engine::Node* tip = findOnScreen("tip");
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(findFirstOf<engine::Label>(tip)->getString(), tipFor(2, 1)->text);
+    EXPECT_EQ(tip->getChildrenCount(), 2u) << "a picture beside the words";
+    // the whole line on the screen
+    for (engine::Node* part : tip->getChildren()) {
+        const float w = part->getContentSize().width;
+        EXPECT_GE(part->convertToWorldSpace(engine::Vec2(0.f, 0.f)).x, 0.f);
+        EXPECT_LE(part->convertToWorldSpace(engine::Vec2(w, 0.f)).x,
+                  engine::Director::getInstance()->getWinSize().width);
+    }
+
+    screen.show(GameResultScene::createGoalsScene(2, 2));
+    EXPECT_EQ(findOnScreen("tip"), nullptr) << "a level that brings nothing new has no tip";
+
+    storeRecord(2, 1, 3, kStagePassed, 5000);
+    screen.show(GameResultScene::createGoalsScene(2, 1));
+    EXPECT_EQ(findOnScreen("tip"), nullptr);
+}
+
+TEST_F(ResultPage, AWinThrowsSugarWithoutHoldingBackTheMessages) {
+    showWin(1, 4, 100, 5);
+    std::vector<engine::Node*> bursts;
+    findAll(shownScene(), "celebration", bursts);
+    EXPECT_EQ(bursts.size(), 2u);
+    EXPECT_GT(bursts[0]->getChildrenCount(), 0u);
+    env.tick(3.0);
+    bursts.clear();
+    findAll(shownScene(), "celebration", bursts);
+    EXPECT_TRUE(bursts.empty()) << "the bursts remove themselves";
 }
