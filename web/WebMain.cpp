@@ -3,6 +3,9 @@
 //   --automation        virtual time: frames advance only through window.game.command()
 //   --time SECONDS      fix the clock that seeds the random generator
 //   --window WxH        the frame size in pixels (default: the canvas at device pixels)
+//   --level W-L         open level L of world W directly, skipping the menus
+//   --autoplay          with --level, in real time: the bot plays that level over and over
+//                       (what the page's frame measurements watch)
 // Without --automation the browser calls one frame per display refresh and the game plays in
 // real time, on the same fixed 1/30 s steps as the desktop window.
 #include <SDL.h>
@@ -19,6 +22,10 @@
 
 #include "Automation.h"
 #include "BoardCommands.h"
+#include "BotPlayer.h"
+#include "Input.h"
+#include "PlayGameLayer.h"
+#include "ScreenFinder.h"
 #include "GameStartup.h"
 #include "HostBridge.h"
 #include "LaunchOptions.h"
@@ -43,6 +50,8 @@ struct WebOptions {
     bool clockFixed = false;
     long long clockSeconds = 0;
     int windowWidth = 0, windowHeight = 0;
+    int world = 0, level = 0;
+    bool autoplay = false;
 };
 
 WebOptions options;
@@ -80,6 +89,18 @@ void parseArguments(int argc, char** argv) {
             } else {
                 std::fprintf(stderr, "game: window=%s is not WxH (1 to 16384 each); ignored\n", value.c_str());
             }
+        } else if (arg == "--level" && i + 1 < argc) {
+            ++i;
+            int w = 0, l = 0;
+            char tail = 0;
+            if (std::sscanf(value.c_str(), "%d-%d%c", &w, &l, &tail) == 2 && w >= 1 && l >= 1) {
+                options.world = w;
+                options.level = l;
+            } else {
+                std::fprintf(stderr, "game: level=%s is not W-L; ignored\n", value.c_str());
+            }
+        } else if (arg == "--autoplay") {
+            options.autoplay = true;
         } else {
             std::fprintf(stderr, "game: unknown page option %s; ignored\n", arg.c_str());
         }
@@ -143,7 +164,46 @@ bool pumpEvents() {
     return running;
 }
 
+// The bot at the page's own pace: whenever the board has settled it picks its swap and
+// taps the two cells in two frames, as a player would; a level that ended is started again.
+struct PageBot {
+    bool secondTapPending = false;
+    bot::Swap swap;
+    double overSince = -1;
+
+    void step() {
+        PlayGameLayer* screen = PlayGameLayer::current();
+        if (!screen) return;
+        double now = emscripten_get_now();
+        if (screen->getIsGameOver()) {
+            if (overSince < 0) overSince = now;
+            if (now - overSince > 1500) {
+                overSince = -1;
+                secondTapPending = false;
+                if (engine::Scene* again = PlayGameLayer::createScene(options.world, options.level))
+                    engine::Director::getInstance()->replaceScene(again);
+            }
+            return;
+        }
+        if (secondTapPending) {
+            tap(*screen, swap.row2, swap.column2);
+            secondTapPending = false;
+        } else if (screen->isSettled() && bot::chooseSwap(*screen, swap)) {
+            tap(*screen, swap.row1, swap.column1);
+            secondTapPending = true;
+        }
+    }
+
+    static void tap(const PlayGameLayer& screen, int row, int column) {
+        engine::Vec2 p = harness::framePointOfCell(screen, row, column);
+        harness::queueTap(p.x, p.y, 1);
+    }
+};
+
+PageBot pageBot;
+
 void realTimeFrame() {
+    double frameStart = emscripten_get_now();
     engine::Director* director = engine::Director::getInstance();
     if (!pumpEvents()) {
         emscripten_cancel_main_loop();
@@ -155,6 +215,7 @@ void realTimeFrame() {
     lastFrameMs = now;
     int steps = 0;
     while (backlog >= step && steps < kMaxStepsPerFrame) {
+        if (options.autoplay) pageBot.step();
         double tickStart = emscripten_get_now();
         director->tick(float(step));
         webRecordTick(emscripten_get_now() - tickStart);
@@ -165,7 +226,8 @@ void realTimeFrame() {
     if (steps > 0 && director->isAnimating()) {
         double drawStart = emscripten_get_now();
         director->drawFrame();
-        webRecordDraw(emscripten_get_now() - drawStart, now);
+        double end = emscripten_get_now();
+        webRecordFrame(end - drawStart, end - frameStart, frameStart);
     }
 }
 
@@ -246,6 +308,12 @@ int main(int argc, char** argv) {
     if (options.clockFixed) engine::Clock::fix(options.clockSeconds);
     // At virtual time a frame waits for the images it asked for, as in the desktop scripts.
     engine::Director::getInstance()->setDeterministic(options.automation);
+    launchOptions().world = options.world;
+    launchOptions().level = options.level;
+    if (options.autoplay && options.level == 0) {
+        std::fprintf(stderr, "game: autoplay needs level=W-L; ignored\n");
+        options.autoplay = false;
+    }
     registerBoardCommands();
     if (options.automation) {
         automation::registerCommand("shot", commandShot);

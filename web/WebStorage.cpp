@@ -21,8 +21,11 @@ EM_JS(void, jsStartFailed, (const char* message), {
 EM_JS(void, jsReady, (int automation), {
     if (Module.gamePage) Module.gamePage.ready(automation !== 0);
 });
-EM_JS(void, jsRecord, (int kind, double ms, double at), {
-    if (Module.gamePage) Module.gamePage.record(kind, ms, at);
+EM_JS(void, jsRecordTick, (double ms), {
+    if (Module.gamePage) Module.gamePage.recordTick(ms);
+});
+EM_JS(void, jsRecordFrame, (double drawMs, double callbackMs, double at), {
+    if (Module.gamePage) Module.gamePage.recordFrame(drawMs, callbackMs, at);
 });
 // clang-format on
 
@@ -47,5 +50,7 @@ void webInstallStorage(const std::string&) {
 void webHostMessage(const std::string& json) { jsHostMessage(json.c_str()); }
 void webStartFailed(const std::string& message) { jsStartFailed(message.c_str()); }
 void webReady(bool automation) { jsReady(automation ? 1 : 0); }
-void webRecordTick(double ms) { jsRecord(0, ms, 0); }
-void webRecordDraw(double ms, double frameStartMs) { jsRecord(1, ms, frameStartMs); }
+void webRecordTick(double ms) { jsRecordTick(ms); }
+void webRecordFrame(double drawMs, double callbackMs, double frameStartMs) {
+    jsRecordFrame(drawMs, callbackMs, frameStartMs);
+}

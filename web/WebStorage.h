@@ -13,7 +13,7 @@ void webHostMessage(const std::string& json);
 void webStartFailed(const std::string& message);
 // The menu is up: hides the loading screen; with automation, sets window.game and gameReady.
 void webReady(bool automation);
-// Frame timings (milliseconds) for the page's measurements: one fixed step of the game,
-// and one drawn frame (with the time the browser called the frame).
+// Frame timings (milliseconds) for the page's measurements: one fixed step of the game, and
+// one drawn frame: its drawing, the whole frame call-back, and when the browser called it.
 void webRecordTick(double ms);
-void webRecordDraw(double ms, double frameStartMs);
+void webRecordFrame(double drawMs, double callbackMs, double frameStartMs);

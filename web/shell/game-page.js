@@ -10,6 +10,8 @@
   if (automation) args.push("--automation");
   if (params.has("time")) args.push("--time", params.get("time"));
   if (params.has("window")) args.push("--window", params.get("window"));
+  if (params.has("level")) args.push("--level", params.get("level"));
+  if (params.has("autoplay")) args.push("--autoplay");
 
   var loading = document.getElementById("loading");
   var fill = document.getElementById("loading-fill");
@@ -108,7 +110,7 @@
 
   // Frame timings for measurements: the last few thousand of each.
   var kKeep = 5000;
-  var frames = { tick: [], draw: [], interval: [] };
+  var frames = { tick: [], draw: [], callback: [], interval: [] };
   var lastFrameAt = 0;
   function keep(list, value) {
     if (list.length >= kKeep) list.shift();
@@ -146,14 +148,12 @@
       syncStorage: syncStorage,
       fail: fail,
       ready: ready,
-      record: function (kind, ms, at) {
-        if (kind === 0) {
-          keep(frames.tick, ms);
-        } else {
-          keep(frames.draw, ms);
-          if (lastFrameAt > 0) keep(frames.interval, at - lastFrameAt);
-          lastFrameAt = at;
-        }
+      recordTick: function (ms) { keep(frames.tick, ms); },
+      recordFrame: function (drawMs, callbackMs, at) {
+        keep(frames.draw, drawMs);
+        keep(frames.callback, callbackMs);
+        if (lastFrameAt > 0) keep(frames.interval, at - lastFrameAt);
+        lastFrameAt = at;
       }
     }
   };
