@@ -391,20 +391,25 @@ int SdlPlatform::runLoop() {
 }
 
 bool SdlPlatform::saveScreenshot(const std::string& pngPath) {
-    Impl& im = *impl_;
-    if (!initialized || !im.renderer) {
+    if (!initialized || !impl_->renderer) {
         logWarning("SdlPlatform: no renderer to take \"%s\" with", pngPath.c_str());
         return false;
     }
+    Image image;
+    if (!captureFrame(image)) return false;
+    return writePng(image, pngPath);
+}
+
+bool SdlPlatform::captureFrame(Image& out) {
+    Impl& im = *impl_;
+    if (!initialized || !im.renderer) return false;
     // Draw now and read the picture before it is presented (after that it is undefined).
     im.renderer->setAutoPresent(false);
     Director::getInstance()->drawFrame();
-    Image image;
-    bool read = im.renderer->readPixels(image);
+    bool read = im.renderer->readPixels(out);
     im.renderer->setAutoPresent(true);
     if (im.window) SDL_RenderPresent(im.sdlRenderer);
-    if (!read) return false;
-    return writePng(image, pngPath);
+    return read;
 }
 
 bool SdlPlatform::writePng(const Image& image, const std::string& pngPath) {

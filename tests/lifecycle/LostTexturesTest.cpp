@@ -30,10 +30,8 @@ GameTestEnv::Options withRenderer() {
 
 // The frame as the player would see it next.
 engine::Image nextFrame() {
-    engine::Director* director = engine::Director::getInstance();
-    director->drawFrame();
     engine::Image out;
-    EXPECT_TRUE(director->getRenderer()->readPixels(out));
+    EXPECT_TRUE(engine::SdlPlatform::getInstance()->captureFrame(out));
     return out;
 }
 

@@ -56,6 +56,8 @@ public:
 
     // Renders the running scene now and writes it as a PNG.
     bool saveScreenshot(const std::string& pngPath);
+    // Renders the running scene now and gives its picture (RGBA, rows top to bottom).
+    bool captureFrame(Image& out);
     static bool writePng(const Image& image, const std::string& pngPath);
 
     ~SdlPlatform();
