@@ -136,7 +136,7 @@ void BM_PlayScreenCheckFullBoard(benchmark::State& state) {
 BENCHMARK(BM_PlayScreenCheckFullBoard);
 
 // A full board with a line or two: the first deal of a level as a seeded generator makes
-// it (the board of board_rules' BM_CheckRandomBoard).
+// it (the board of board_rules' BM_CheckOneSeededDeal).
 void BM_PlayScreenCheckFirstDeal(benchmark::State& state) {
     freshStage();
     engine::RefPtr<PlayGameLayer> screen(busyScreen());
