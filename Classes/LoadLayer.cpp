@@ -126,18 +126,19 @@ void LoadLayer::doLogoTovelAction(Sprite* logo) {
 }
 
 void LoadLayer::loading() {
-    // onEnter may run again (a scene pushed over this one and popped); one load at a time.
-    if (loadInFlight || finished || loadedCount >= kAtlasCount) return;
-    loadInFlight = true;
+    // onEnter may run again (a scene pushed over this one and popped): each atlas is
+    // asked for once. All at once, so the cache decodes them side by side where the
+    // machine has the cores; the call-backs still come one by one in this order.
+    if (finished) return;
     // The pending call-back keeps the layer alive, so a load that completes after the
     // screen was replaced never touches a freed layer.
     RefPtr<LoadLayer> self(this);
-    TextureCache::getInstance()->addImageAsync(kAtlases[loadedCount].image,
-                                               [self](Texture2D* texture) { self->loadFinish(texture); });
+    for (; requestedCount < kAtlasCount; ++requestedCount)
+        TextureCache::getInstance()->addImageAsync(kAtlases[requestedCount].image,
+                                                   [self](Texture2D* texture) { self->loadFinish(texture); });
 }
 
 void LoadLayer::loadFinish(Texture2D* texture) {
-    loadInFlight = false;
     if (finished || loadedCount >= kAtlasCount) return;
 
     const Atlas& atlas = kAtlases[loadedCount];
@@ -150,10 +151,7 @@ void LoadLayer::loadFinish(Texture2D* texture) {
     }
     ++loadedCount;
 
-    if (loadedCount < kAtlasCount) {
-        loading();
-        return;
-    }
+    if (loadedCount < kAtlasCount) return;
     finished = true;
     // Something else may have replaced this screen meanwhile (a level opened directly);
     // the atlases are in, but the menu must not cover what is showing now.

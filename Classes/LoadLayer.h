@@ -1,6 +1,6 @@
 #pragma once
 // The first screen: a background and an animated logo while the board's three atlases
-// load one after another in the background; then a fade to the main menu.
+// load in the background; then a fade to the main menu.
 #include "engine/Engine.h"
 
 class LoadLayer : public engine::Layer {
@@ -13,7 +13,7 @@ public:
 
     void doLogoBeamAction(engine::Sprite* logo);
     void doLogoTovelAction(engine::Sprite* logo);
-    // Starts the asynchronous load of atlas number loadedCount.
+    // Starts the asynchronous loads of the atlases not yet asked for.
     void loading();
     // The engine's call-back on the main thread; texture is nullptr when the image failed.
     void loadFinish(engine::Texture2D* texture);
@@ -29,6 +29,6 @@ protected:
 
 private:
     int loadedCount = 0;      // atlases loaded so far, and the index of the next one
-    bool loadInFlight = false;  // one load at a time, even if onEnter runs again
+    int requestedCount = 0;   // atlases asked for, each once even if onEnter runs again
     bool finished = false;      // the menu was asked for; later call-backs change nothing
 };

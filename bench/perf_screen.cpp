@@ -28,6 +28,7 @@
 #include "PlayGameLayer.h"
 #include "RecordingRenderer.h"
 #include "ScreenFinder.h"
+#include "SelectWorldScene.h"
 #include "engine/Engine.h"
 #include "engine/Renderer.h"
 
@@ -264,6 +265,24 @@ void BM_LaunchToMainMenu(benchmark::State& state) {
     state.counters["frames"] = ticks;
 }
 BENCHMARK(BM_LaunchToMainMenu)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// --- the world select screen ---
+
+// A visit: the screen built, its check of all 140 level files (verifyData) included.
+// Every visit after the first finds the files' texts unchanged.
+void BM_WorldSelectVisit(benchmark::State& state) {
+    freshStage();
+    engine::RefPtr<engine::Scene> first(SelectWorldScene::createScene());
+    for (auto _ : state) {
+        engine::RefPtr<engine::Scene> scene(SelectWorldScene::createScene());
+        benchmark::DoNotOptimize(scene.get());
+        state.PauseTiming();
+        scene = nullptr;
+        engine::AutoreleasePool::instance().drain();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WorldSelectVisit)->Unit(benchmark::kMillisecond);
 
 // --- the bot through the whole game ---
 

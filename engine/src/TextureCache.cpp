@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "ResolvedPaths.h"
 #include "engine/AssetSource.h"
@@ -86,16 +87,25 @@ struct TextureCache::Impl {
     std::condition_variable workAvailable;
     std::condition_variable workFinished;
     std::deque<std::shared_ptr<Job>> requests;   // main thread order, until delivered
-    std::deque<std::shared_ptr<Job>> toDecode;   // worker's queue
-    std::thread worker;
+    std::deque<std::shared_ptr<Job>> toDecode;   // the workers' queue
+    // Workers decode side by side, as many as there are loads waiting, up to the cores the
+    // machine has (at most four: the game asks for three atlases at once).
+    std::vector<std::thread> workers;
     bool stopping = false;
     bool useWorker = kWorkerByDefault;
     bool pixelsSkipped = false;   // main thread only
 
-    void startWorker() {
-        if (worker.joinable()) return;
-        worker = std::thread([this] { workerLoop(); });
+    static size_t workerLimit() {
+        const unsigned cores = std::thread::hardware_concurrency();
+        return cores == 0 ? 1 : cores < 4 ? cores : 4;
     }
+
+    // With the mutex held.
+    void startWorkers() {
+        while (workers.size() < workerLimit() && workers.size() < toDecode.size() + busy)
+            workers.emplace_back([this] { workerLoop(); });
+    }
+    size_t busy = 0;   // workers decoding now; guarded by mutex
 
     // Fills the job's result. Its source, decoder and path are not changed once queued.
     static void decode(const Job& job, Image& image, std::string& why, bool& ok) {
@@ -125,6 +135,7 @@ struct TextureCache::Impl {
                 if (stopping) break;
                 job = toDecode.front();
                 toDecode.pop_front();
+                ++busy;
             }
             if (job->decoder && std::find(used.begin(), used.end(), job->decoder) == used.end())
                 used.push_back(job->decoder);
@@ -138,6 +149,7 @@ struct TextureCache::Impl {
                 job->why = std::move(why);
                 job->decoded = ok;
                 job->done = true;
+                --busy;
             }
             workFinished.notify_all();
         }
@@ -168,7 +180,7 @@ TextureCache::~TextureCache() {
         impl_->stopping = true;
     }
     impl_->workAvailable.notify_all();
-    if (impl_->worker.joinable()) impl_->worker.join();
+    for (std::thread& worker : impl_->workers) worker.join();
     removeAllTextures();
 }
 
@@ -219,7 +231,7 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
     if (needsDecode) {
         impl_->toDecode.push_back(job);
         if (impl_->useWorker) {
-            impl_->startWorker();
+            impl_->startWorkers();
             impl_->workAvailable.notify_one();
         }
     }
@@ -271,8 +283,8 @@ void TextureCache::setBackgroundDecoding(bool onWorker) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->useWorker = onWorker;
     if (onWorker && !impl_->toDecode.empty()) {
-        impl_->startWorker();
-        impl_->workAvailable.notify_one();
+        impl_->startWorkers();
+        impl_->workAvailable.notify_all();
     }
 }
 

@@ -37,8 +37,10 @@ TEST(GameApp, LaunchSetsTheDisplayAndShowsTheLoadingScreen) {
         EXPECT_NEAR(view->getDesignResolutionSize().height, c.designHeight, 0.01);
         EXPECT_EQ(view->getResolutionPolicy(), engine::ResolutionPolicy::NO_BORDER);
         EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1.f / 30.f);
-        env.tick(1.0 / 30);
+        // The loading screen comes first. At virtual time its three atlases, asked for at
+        // once, are in after the first frame, which then starts the fade to the menu.
         EXPECT_EQ(env.topLayerName(), "LoadLayer");
+        env.tick(1.0 / 30);
         ASSERT_FALSE(env.host.empty());
         EXPECT_EQ(env.host.front(), (HostMessage{"onPageStart", {{"page", "LoadingPage"}}}));
     }
@@ -85,8 +87,8 @@ TEST(GameApp, AMissingLevelFallsBackToTheLoadingScreen) {
     launchOptions().world = 1;
     launchOptions().level = 99;
     launch();
-    env.tick(1.0 / 30);
     EXPECT_EQ(env.topLayerName(), "LoadLayer");
+    env.tick(1.0 / 30);
     EXPECT_TRUE(env.logged("no level 1-99"));
 }
 

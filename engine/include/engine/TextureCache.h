@@ -1,6 +1,7 @@
 #pragma once
 // Textures by resolved path. Loads through the asset search path and source (FileUtils)
-// and the installed image decoder. The asynchronous load decodes on a worker thread (or,
+// and the installed image decoder. The asynchronous load decodes on worker threads, several
+// side by side where the machine has the cores (or,
 // without one, on the main thread when completions are processed); its call-back runs
 // on the main thread, during Director::tick, in the order the loads were asked for.
 #include <functional>
