@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Measures the browser build in headless Chromium (docs/performance.md, "The browser build"):
+# the download, page open to the menu, and frames while the bot plays the busiest level at a
+# phone's size. Builds the site first (scripts/build-web.sh). Options go to web/tests/bench.mjs
+# (--seconds S, --level W-L, --loads N, --dpr D). Prints one JSON line.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/build-web.sh" "$root/build-web" >/dev/null
+tests="$root/web/tests"
+if [ ! -d "$tests/node_modules/puppeteer-core" ]; then
+  (cd "$tests" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+GAME_WEB_SITE="$root/build-web/site" node "$tests/bench.mjs" "$@"
