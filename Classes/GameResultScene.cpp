@@ -29,7 +29,7 @@ constexpr float kGoalGap = 20.f;
 constexpr float kGoalIconScale = 0.8f;
 // A first-time tip under the goals panel: its height on the page, picture and gap in
 // design units before the page scale, and the share of the width it may take.
-constexpr float kTipY = 0.34f;
+constexpr float kTipY = 0.287f;
 constexpr float kTipPictureHeight = 64.f;
 constexpr float kTipGap = 14.f;
 constexpr float kTipWidth = 0.92f;

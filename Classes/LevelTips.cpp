@@ -15,14 +15,14 @@ constexpr int kLineOfFiveWorld = 1, kLineOfFiveLevel = 25;
 
 const char* textOf(LevelTip::Mechanic m) {
     switch (m) {
-    case LevelTip::kLayers: return "Clear candies on pink cells to peel away their layers.";
-    case LevelTip::kDoubleLayers: return "Deeper pink cells have two layers: clear them twice.";
-    case LevelTip::kTripleLayers: return "The darkest cells have three layers to peel.";
-    case LevelTip::kLineOfFour: return "Line up four: the whole row or column goes at once.";
-    case LevelTip::kLineOfFive: return "Line up five: every candy of that colour goes.";
-    case LevelTip::kDonuts: return "Clear a candy beside a donut to take the donut away.";
-    case LevelTip::kCakes: return "Clear the candies under a cake to bring it to the bottom.";
-    case LevelTip::kKeys: return "Clear the candy that carries a key to collect the key.";
+    case LevelTip::kLayers: return "Clear candies on pink cells\nto peel away their layers.";
+    case LevelTip::kDoubleLayers: return "Deeper pink cells have two\nlayers: clear them twice.";
+    case LevelTip::kTripleLayers: return "The darkest cells have\nthree layers to peel.";
+    case LevelTip::kLineOfFour: return "Line up four: the whole row\nor column goes at once.";
+    case LevelTip::kLineOfFive: return "Line up five: every candy\nof that colour goes.";
+    case LevelTip::kDonuts: return "Clear a candy beside a donut\nto take the donut away.";
+    case LevelTip::kCakes: return "Clear the candies under a cake\nto bring it to the bottom.";
+    case LevelTip::kKeys: return "Clear the candy that carries\na key to collect the key.";
     }
     return "";
 }

@@ -36,5 +36,5 @@ FONTS = {
     "game/praise.fnt": _style(76, (255, 255, 255), (255, 150, 210), (120, 10, 80), 7, 4, charset=WORDS,
                               file=TITLE_FONT_FILE, face=TITLE_FONT),
     # A first-time tip on a level's goals page.
-    "gameresult/tip.fnt": _style(26, (255, 255, 255), (235, 225, 255), (90, 40, 150), 4, 2, charset=WORDS),
+    "gameresult/tip.fnt": _style(26, (255, 255, 255), (235, 225, 255), (90, 40, 150), 4, 2, -5, charset=WORDS),
 }

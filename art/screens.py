@@ -522,7 +522,7 @@ def rule_title(text, colour):
 def success_panel():
     """560 x 720 at 57 % of the height. The star panel stands at 0.76 of the width from its
     bottom; the score at 31 % and the best score at 20 % of its height."""
-    svg = _page_panel(560, 720, "Sweet!", "#ffb21a")
+    svg = _page_panel(560, 720, "Well done!", "#ffb21a")
     svg.add(rrect(110, 456, 340, 76, 38, fill="#ffffff", fill_opacity=0.6, stroke="#ffd27a", stroke_width=2))
     svg.add(body_text("SCORE", 280, 452, 20, fill="#ff9a1f", stroke="#ffffff", stroke_width=5))
     return svg
