@@ -25,6 +25,15 @@ constexpr Atlas kAtlases[] = {
 };
 constexpr int kAtlasCount = int(sizeof(kAtlases) / sizeof(kAtlases[0]));
 
+// The pictures this screen and the main menu show first, decoded side by side from the
+// start (the board's atlases follow them): this screen waits for the first four, and the
+// menu finds the others in the cache.
+const char* const kFirstPictures[] = {
+    "loading/bg.png",    "loading/logo_beam.png", "loading/logo_tovel_action.png", "loading/company_logo.png",
+    "main/bg.jpg",       "main/logo.png",         "main/play.png",                 "main/rate.png",
+    "main/more.png",     "main/rank.png",         "main/music1.png",               "main/music2.png",
+};
+
 constexpr float kLogoY = 400.f;              // design units
 constexpr float kBeamFrameSeconds = 0.08f;
 constexpr float kBeamPauseSeconds = 1.0f;
@@ -76,6 +85,7 @@ LoadLayer* LoadLayer::create() {
 bool LoadLayer::init() {
     if (!Layer::init()) return false;
     setName("LoadLayer");
+    for (const char* picture : kFirstPictures) TextureCache::getInstance()->prefetch(picture);
 
     // Creating the audio manager preloads every sound before the menu is shown.
     AudioTools::getInstance();

@@ -1,6 +1,7 @@
 #include "engine/TextureCache.h"
 
 #include <algorithm>
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -71,6 +72,10 @@ struct TextureCache::Impl {
         std::function<void(Texture2D*)> callback;
         RefPtr<Texture2D> ready;  // already cached when asked for
         bool sizeOnly = false;
+        bool prefetch = false;    // nobody waits for a call-back
+        // A prefetch of the same picture, asked for earlier: this load takes its texture
+        // when it completes instead of decoding the picture again.
+        std::shared_ptr<Job> twin;
         Image image;
         std::string why;
         bool decoded = false;
@@ -156,6 +161,51 @@ struct TextureCache::Impl {
         for (const auto& decoder : used) decoder->releaseThreadState();
     }
 
+    // The picture of a prefetch still in the queue or being decoded, for addImage: decoded
+    // here if no worker took it yet, else waited for. Null when there is none that was
+    // asked with the same source, decoder and kind, or it failed (addImage then loads it
+    // itself and says why).
+    // A prefetch of the picture that was not delivered yet, asked with the source, decoder
+    // and kind a load would use now.
+    std::shared_ptr<Job> pendingPrefetch(const std::string& fullPath) {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& queued : requests)
+            if (queued->prefetch && queued->fullPath == fullPath && queued->sizeOnly == pixelsSkipped &&
+                queued->source == FileUtils::getInstance()->getAssetSource() && queued->decoder == installedDecoder())
+                return queued;
+        return nullptr;
+    }
+
+    Texture2D* takePrefetched(const std::string& fullPath) {
+        std::unique_lock<std::mutex> lock(mutex);
+        std::shared_ptr<Job> job;
+        for (const auto& queued : requests)
+            if (queued->prefetch && queued->fullPath == fullPath) job = queued;
+        if (!job || job->source != FileUtils::getInstance()->getAssetSource() || job->decoder != installedDecoder() ||
+            job->sizeOnly != pixelsSkipped)
+            return nullptr;
+        auto waiting = std::find(toDecode.begin(), toDecode.end(), job);
+        if (waiting != toDecode.end()) {
+            toDecode.erase(waiting);
+            lock.unlock();
+            Image image;
+            std::string why;
+            bool ok = false;
+            decode(*job, image, why, ok);
+            lock.lock();
+            job->image = std::move(image);
+            job->decoded = ok;
+            job->done = true;
+        } else {
+            workFinished.wait(lock, [&] { return job->done; });
+        }
+        if (!job->decoded) return nullptr;
+        job->decoded = false;   // its picture is taken: the completion finds the texture cached
+        Image image = std::move(job->image);
+        lock.unlock();
+        return insert(fullPath, std::move(image), job->sizeOnly);
+    }
+
     Texture2D* insert(const std::string& fullPath, Image image, bool sizeOnly) {
         Texture2D* t = makeTexture(std::move(image), sizeOnly);
         if (!t) return nullptr;
@@ -192,6 +242,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     }
     auto it = impl_->textures.find(full);
     if (it != impl_->textures.end()) return it->second;
+    if (Texture2D* fetched = impl_->takePrefetched(full)) return fetched;
     std::string why;
     Image image;
     switch (loadImage(*FileUtils::getInstance()->getAssetSource(), installedDecoder().get(), full,
@@ -220,6 +271,9 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
     } else if (Texture2D* cached = getTextureForKey(job->fullPath)) {
         job->ready = cached;
         job->done = true;
+    } else if (std::shared_ptr<Impl::Job> prefetched = impl_->pendingPrefetch(job->fullPath)) {
+        job->twin = prefetched;
+        job->done = true;   // delivered right after its twin, which comes first
     } else {
         job->source = FileUtils::getInstance()->getAssetSource();
         job->decoder = installedDecoder();
@@ -235,6 +289,24 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
             impl_->workAvailable.notify_one();
         }
     }
+}
+
+void TextureCache::prefetch(const std::string& path) {
+    if (!impl_->useWorker) return;   // the main thread would only decode it sooner than needed
+    const std::string& full = impl_->paths.resolve(path);
+    if (full.empty() || getTextureForKey(full)) return;
+    auto job = std::make_shared<Impl::Job>();
+    job->name = path;
+    job->fullPath = full;
+    job->source = FileUtils::getInstance()->getAssetSource();
+    job->decoder = installedDecoder();
+    job->sizeOnly = impl_->pixelsSkipped;
+    job->prefetch = true;
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->requests.push_back(job);
+    impl_->toDecode.push_back(job);
+    impl_->startWorkers();
+    impl_->workAvailable.notify_one();
 }
 
 void TextureCache::processAsyncCompletions(bool waitForAll) {
@@ -260,10 +332,14 @@ void TextureCache::processAsyncCompletions(bool waitForAll) {
     }
     for (auto& job : finished) {
         Texture2D* texture = job->ready.get();
-        if (!texture && job->decoded) {
+        if (job->twin) {
+            texture = getTextureForKey(job->fullPath);
+            if (!texture) job->why = job->twin->why.empty() ? "cannot be read" : job->twin->why;
+        } else if (!texture && job->decoded) {
             texture = getTextureForKey(job->fullPath);  // a twin request may have won
             if (!texture) texture = impl_->insert(job->fullPath, std::move(job->image), job->sizeOnly);
         }
+        if (!texture && job->prefetch) continue;   // whoever asks for it later says why it failed
         if (!texture) {
             const std::string& where = job->fullPath.empty() ? job->name : job->fullPath;
             log("TextureCache: image \"%s\" could not be loaded: %s", where.c_str(),

@@ -2,8 +2,12 @@
 // asked for, with nullptr for what cannot be loaded.
 #include <unistd.h>
 
+#include <atomic>
+#include <memory>
+
 #include "MediaTestSupport.h"
 #include "engine/FileUtils.h"
+#include "engine/ImageDecoder.h"
 #include "engine/SdlImageCodec.h"
 #include "engine/Ref.h"
 #include "engine/Sprite.h"
@@ -155,6 +159,47 @@ TEST(ImageSize, TheGamePicturesHeadersGiveTheirDecodedSize) {
         EXPECT_EQ(width, image.width) << name;
         EXPECT_EQ(height, image.height) << name;
     }
+}
+
+// Decodes with SDL_image and counts the decodes.
+class CountingDecoder : public engine::ImageDecoder {
+public:
+    bool decode(const std::string& bytes, engine::Image& out, std::string& error) const override {
+        ++decodes;
+        return sdl.decode(bytes, out, error);
+    }
+    mutable std::atomic<int> decodes{0};
+    engine::SdlImageDecoder sdl;
+};
+
+// A prefetched picture is decoded once: addImage waits for it (or decodes it at once when
+// no worker has taken it yet) and the completion finds it cached. One that fails is
+// logged once, by whoever asks for it; it gives no call-back of its own.
+TEST_F(TextureCacheTest, APrefetchedPictureIsDecodedOnceAndFailuresAreLoggedByTheAsker) {
+    auto counting = std::make_shared<CountingDecoder>();
+    const auto installed = TextureCache::getImageDecoder();
+    TextureCache::setImageDecoder(counting);
+    {
+        TextureCache cache;
+        LogCapture log;
+        for (const char* name : {"red.png", "sub/blue.png", "broken.png"}) cache.prefetch(name);
+        cache.addImageAsync("sub/blue.png", record("blue"));
+        Texture2D* red = cache.addImage("red.png");
+        ASSERT_NE(red, nullptr);
+        EXPECT_EQ(red->getPixelsWide(), 4);
+        EXPECT_TRUE(red->getImage().valid());
+        cache.processAsyncCompletions(true);
+        ASSERT_EQ(results.size(), 1u);
+        ASSERT_NE(results[0].texture, nullptr);
+        EXPECT_EQ(results[0].texture->getPixelsHigh(), 5);
+        EXPECT_EQ(cache.addImage("red.png"), red);
+        EXPECT_EQ(counting->decodes.load(), 3) << "each picture once, the broken one included";
+        EXPECT_EQ(log.count("TextureCache"), 0u) << "nobody asked for the broken picture yet";
+        EXPECT_EQ(cache.addImage("broken.png"), nullptr);
+        EXPECT_EQ(log.count("TextureCache"), 1u);
+        EXPECT_EQ(cache.pendingAsyncLoads(), 0u);
+    }
+    TextureCache::setImageDecoder(installed);
 }
 
 }  // namespace

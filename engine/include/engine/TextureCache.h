@@ -21,6 +21,11 @@ public:
     Texture2D* addImage(const std::string& path);
     // The call-back receives nullptr when the image could not be loaded (one log line).
     void addImageAsync(const std::string& path, const std::function<void(Texture2D*)>& callback);
+    // Starts decoding on the workers a picture that will soon be asked for, so that the
+    // pictures of a screen decode side by side. Nothing is called back: it enters the cache
+    // with the completions (in request order), or when addImage asks for it first, which
+    // then waits for it instead of decoding it again. Without workers it does nothing.
+    void prefetch(const std::string& path);
     Texture2D* getTextureForKey(const std::string& path) const;
     void removeTexture(Texture2D* texture);
     void removeUnusedTextures();   // those only the cache still holds
