@@ -15,7 +15,7 @@ DEPS="$BUILD/deps"
 PREFIX="$DEPS/prefix"
 SRC="$DEPS/src"
 JOBS="${JOBS:-$(nproc)}"
-mkdir -p "$PREFIX" "$SRC" "$DEPS/stamps" "$DEPS/apt-lists/partial"
+mkdir -p "$PREFIX" "$SRC" "$DEPS/stamps" "$DEPS/apt-lists/partial" "$DEPS/apt-cache/archives/partial"
 
 command -v emcmake >/dev/null || { echo "emcmake not found: run scripts/install-web-deps.sh" >&2; exit 1; }
 
@@ -34,10 +34,11 @@ export EM_CONFIG="$EMCFG"
 # does not look for by itself.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
-# Source package name -> the version this script was written against (documented in docs/web.md).
+# The source packages; the versions built are in docs/web.md and in each stamp file.
 PACKAGES=(zlib libpng1.6 libjpeg-turbo libsdl2 libsdl2-image libsdl2-mixer libjsoncpp pugixml)
+# Lists and caches of our own too, so this runs without root and leaves the machine's apt alone.
 APT=(apt-get -q -o Dir::Etc::SourceList="$ROOT/web/debian-src.list" -o Dir::Etc::SourceParts=/dev/null
-     -o Dir::State::Lists="$DEPS/apt-lists" -o APT::Sandbox::User=root)
+     -o Dir::State::Lists="$DEPS/apt-lists" -o Dir::Cache="$DEPS/apt-cache" -o APT::Sandbox::User="$(id -un)")
 
 need_fetch=0
 for p in "${PACKAGES[@]}"; do ls "$SRC/$p"_*.dsc >/dev/null 2>&1 || need_fetch=1; done
