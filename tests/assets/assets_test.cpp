@@ -83,6 +83,8 @@ const ImageCase kImages[] = {
     {"main/rank.png", 120, 200, 120, 200},
     {"main/music1.png", 80, 160, 80, 160},
     {"main/music2.png", 80, 160, 80, 160},
+    {"main/motion1.png", 80, 160, 80, 160},
+    {"main/motion2.png", 80, 160, 80, 160},
     // world select: pictures in an 800 x 800 panel about 326 apart
     {"stage/previous.png", 100, 240, 60, 160},
     {"stage/world1_1.png", 300, 360, 240, 360},
@@ -106,6 +108,7 @@ const ImageCase kImages[] = {
     {"game/level_title.png", 60, 120, 30, 60},
     {"game/pause.png", 70, 140, 70, 140},
     {"game/select.png", kCell, kCell, kCell, kCell},
+    {"game/goal_tick.png", 30, 60, 30, 60},   // in a goal icon's count place
     // cells and goal icons
     {"grid/grid_1.png", kCell, kCell, kCell, kCell},
     {"grid/grid_2.png", kCell, kCell, kCell, kCell},
@@ -313,6 +316,10 @@ const FontCase kFonts[] = {
     {"stage/levelunlock_num.fnt", "0123456789-/ ", 36, 80},
     {"gameresult/score_num.fnt", "0123456789-/ ", 36, 70},
     {"gameresult/bestscore_num.fnt", "0123456789-/ ", 28, 60},
+    {"game/popup_num.fnt", "+0123456789", 28, 60},
+    // praise words and tips: every letter, and the marks they use
+    {"game/praise.fnt", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz !'.,:-", 70, 130},
+    {"gameresult/tip.fnt", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz !'.,:-0123456789", 28, 60},
 };
 
 std::map<std::string, std::string> fields(const std::string& line) {

@@ -161,7 +161,10 @@ def contact_sheet(resources, out_path):
             flow.add(thumb, "%s %dx%d" % (name, w, h))
     flow.heading("bitmap fonts")
     for rel in fnts:
-        sample = render_text(os.path.join(resources, rel), "0123456789 -/ 12/90 3-14")
+        path = os.path.join(resources, rel)
+        # a font with letters shows words, the number fonts their digits
+        words = ' id=%d ' % ord("a") in open(path).read()
+        sample = render_text(path, "Colour sweep! Nice one 3-14" if words else "0123456789 -/ 12/90 3-14")
         flow.add(sample, rel)
         flow.newline()
     save_png(flow.render(), out_path)
