@@ -175,9 +175,12 @@ bool SdlPlatform::init(const PlatformOptions& options) {
         im.surface = SDL_CreateRGBSurfaceWithFormat(0, int(frame.width), int(frame.height), 32, SDL_PIXELFORMAT_ARGB8888);
         if (im.surface) im.sdlRenderer = SDL_CreateSoftwareRenderer(im.surface);
     } else {
+        Uint32 windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#ifdef __ANDROID__
+        windowFlags |= SDL_WINDOW_FULLSCREEN;   // no status or navigation bar over the game
+#endif
         im.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     int(frame.width), int(frame.height),
-                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                     int(frame.width), int(frame.height), windowFlags);
         if (!im.window) {
             logError("SdlPlatform: cannot open a %d x %d window (%s); without a display run with --headless",
                 int(frame.width), int(frame.height), SDL_GetError());
