@@ -103,6 +103,23 @@ TEST_F(StoreTest, TextAndIntegerUnderOneKeyReplaceEachOther) {
     EXPECT_EQ(restart()->getStringForKey("k", ""), "text again");
 }
 
+TEST_F(StoreTest, AFileOfTheFirstVersionIsReadAndWrittenForward) {
+    // Written by a game from before files carried a generation: a player's save as it is.
+    const std::string old = mediatest::readFile(std::string(GAME_SOURCE_DIR) + "/fuzz/corpus/fuzz_settings/valid.dat");
+    ASSERT_EQ(old.rfind("candy-settings 1\n", 0), 0u);
+    mediatest::writeFile(path, old);
+    LogCapture log;
+    UserDefault* store = UserDefault::getInstance();
+    EXPECT_EQ(store->getStringForKey("stage_1_1", ""), "1-1-3-0-12500");
+    EXPECT_EQ(store->getIntegerForKey("KEY_MUSIC", 1), 0);
+    ASSERT_TRUE(store->setStringForKey("stage_1_3", "1-3-0-1-0"));
+    store = restart();
+    EXPECT_EQ(store->getStringForKey("stage_1_1", ""), "1-1-3-0-12500");
+    EXPECT_EQ(store->getStringForKey("stage_1_3", ""), "1-3-0-1-0");
+    EXPECT_EQ(mediatest::readFile(path + ".bak"), old) << "the old file is the backup";
+    EXPECT_TRUE(log.lines.empty());
+}
+
 // --- atomic replacement under failing file operations --------------------------------
 
 enum class Op { OPEN, WRITE, FSYNC, CLOSE, RENAME_TO_BACKUP, RENAME_INTO_PLACE, FSYNC_FOLDER };
@@ -378,6 +395,8 @@ TEST_F(StoreTest, KilledAtRandomMomentsWhileWritingNothingIsLost) {
         roundsWithProgress += top > previousTop;
         previousTop = top;
     }
+    std::printf("%d kills of the store: %d left a temporary file behind, %d came after newly finished writes\n",
+                kKills, interruptedWrites, roundsWithProgress);
     EXPECT_GT(roundsWithProgress, 0) << "the children should have finished some writes";
     EXPECT_GT(interruptedWrites, 0) << "some kills should land in the middle of a write";
 }
