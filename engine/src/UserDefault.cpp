@@ -324,11 +324,14 @@ struct UserDefault::Impl {
 
         // The newest whole state: the file, unless a complete temporary file is newer
         // (a kill before its rename); without a valid file, the newest of the backup and
-        // the temporary files (a kill between the two renames).
+        // the temporary files (a kill between the two renames; a temporary file is newer
+        // than the backup even when both come from a game that wrote no generations).
         const Found* newest() const {
             const Found* best = main.valid() ? &main : backup.valid() ? &backup : nullptr;
             for (const Found& t : temps)
-                if (t.valid() && (best == nullptr || t.generation > best->generation)) best = &t;
+                if (t.valid() && (best == nullptr || t.generation > best->generation ||
+                                  (best == &backup && t.generation == backup.generation)))
+                    best = &t;
             return best;
         }
     };
