@@ -31,11 +31,63 @@ std::unordered_map<SDL_Texture*, Uploaded>& uploaded() {
     return *map;
 }
 
+// Pictures drawn stretched, kept stretched. The software renderer stretches a blended
+// picture into a scratch surface of the size drawn and blends that: every frame, for
+// every picture, whenever the frame is not the design size (a phone's screen). A region
+// drawn at the same size in two frames is stretched once into a texture of its own the
+// same way, and that is blended: the same pixels for a fraction of the work.
+struct StretchKey {
+    int x, y, w, h;          // the region of the source texture
+    int width, height;       // the size drawn, in pixels
+    bool operator==(const StretchKey& o) const {
+        return x == o.x && y == o.y && w == o.w && h == o.h && width == o.width && height == o.height;
+    }
+};
+struct StretchKeyHash {
+    size_t operator()(const StretchKey& k) const {
+        size_t h = 0;
+        for (int v : {k.x, k.y, k.w, k.h, k.width, k.height}) h = h * 1000003u ^ size_t(unsigned(v));
+        return h;
+    }
+};
+struct Stretched {
+    SDL_Texture* texture = nullptr;   // null until the region was drawn at this size twice
+    long long lastFrame = 0;
+};
+using StretchedRegions = std::unordered_map<StretchKey, Stretched, StretchKeyHash>;
+std::unordered_map<SDL_Texture*, StretchedRegions>& stretched() {
+    static auto* map = new std::unordered_map<SDL_Texture*, StretchedRegions>();
+    return *map;
+}
+size_t& stretchedBytes() {
+    static size_t bytes = 0;
+    return bytes;
+}
+constexpr size_t kMaxStretchedBytes = size_t(96) << 20;   // about ten full screens at 1080 x 2340
+constexpr long long kStretchedFrames = 90;                // unused this long: dropped
+
+void dropStretched(StretchedRegions& regions, StretchedRegions::iterator it) {
+    if (it->second.texture) {
+        SDL_DestroyTexture(it->second.texture);
+        stretchedBytes() -= size_t(it->first.width) * size_t(it->first.height) * 4;
+    }
+    regions.erase(it);
+}
+
+// The stretched copies of a source texture that goes away.
+void dropStretched(SDL_Texture* source) {
+    auto it = stretched().find(source);
+    if (it == stretched().end()) return;
+    while (!it->second.empty()) dropStretched(it->second, it->second.begin());
+    stretched().erase(it);
+}
+
 void destroyHandle(void* handle) {
     auto* texture = static_cast<SDL_Texture*>(handle);
     auto it = uploaded().find(texture);
     if (it == uploaded().end()) return;
     uploaded().erase(it);
+    dropStretched(texture);
     SDL_DestroyTexture(texture);
 }
 
@@ -92,6 +144,7 @@ void SdlRenderer::forgetTextures(bool targetsOnly) {
             continue;
         }
         it->second.owner->setBackendHandle(nullptr, nullptr);
+        dropStretched(it->first);
         SDL_DestroyTexture(it->first);
         it = uploaded().erase(it);
     }
@@ -184,6 +237,64 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     SDL_RenderClear(renderer_);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);  // flat fills blend like textures
     calls_ = 0;
+    if (++frame_ % 30 == 0) dropUnusedStretched();
+}
+
+void SdlRenderer::dropUnusedStretched() {
+    for (auto source = stretched().begin(); source != stretched().end();) {
+        auto& regions = source->second;
+        for (auto it = regions.begin(); it != regions.end();) {
+            auto next = std::next(it);
+            if (frame_ - it->second.lastFrame > kStretchedFrames) dropStretched(regions, it);
+            it = next;
+        }
+        source = regions.empty() ? stretched().erase(source) : std::next(source);
+    }
+}
+
+// Draws the region stretched to `target` (whole pixels, as the software renderer takes
+// it) from its stretched copy, made on the second frame it is drawn at this size. False
+// when it is drawn as usual: a size met for the first time, no room left, or SDL refused.
+bool SdlRenderer::copyStretched(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& target,
+                                SDL_Color tint) {
+    const int width = int(target.w), height = int(target.h);
+    if (width <= 0 || height <= 0 || (width == source.w && height == source.h)) return false;
+    StretchedRegions& regions = stretched()[texture];
+    Stretched& entry = regions[StretchKey{source.x, source.y, source.w, source.h, width, height}];
+    const bool seenBefore = entry.lastFrame != 0 && entry.lastFrame != frame_;
+    entry.lastFrame = frame_;
+    if (!entry.texture) {
+        const size_t bytes = size_t(width) * size_t(height) * 4;
+        if (!seenBefore || stretchedBytes() + bytes > kMaxStretchedBytes) return false;
+        SDL_Texture* made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        if (!made) return false;
+        // The region stretched as it is, alpha and all: copied, not blended, into the new texture.
+        SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        SDL_GetTextureBlendMode(texture, &mode);
+        SDL_SetRenderTarget(renderer_, made);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        const bool copied = SDL_RenderCopy(renderer_, texture, &source, nullptr) == 0;
+        SDL_SetTextureBlendMode(texture, mode);
+        SDL_SetRenderTarget(renderer_, previous);
+        applyClip();
+        if (!copied) {
+            SDL_DestroyTexture(made);
+            return false;
+        }
+        SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
+        entry.texture = made;
+        stretchedBytes() += bytes;
+    }
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(texture, &mode);
+    SDL_SetTextureBlendMode(entry.texture, mode);
+    SDL_SetTextureColorMod(entry.texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(entry.texture, tint.a);
+    const SDL_FRect whole{target.x, target.y, float(width), float(height)};
+    if (SDL_RenderCopyF(renderer_, entry.texture, nullptr, &whole) != 0) return false;
+    ++calls_;
+    return true;
 }
 
 void SdlRenderer::endFrame() {
@@ -246,6 +357,12 @@ void SdlRenderer::drawTexture(Texture2D* texture, const Rect& sourcePixels, bool
             return tl;
         };
         if (copyQuarterTurn(handle, at(u0, v0), at(u1, v0), at(u0, v1), source, tint)) return;
+        // An unturned, unmirrored rectangle: SDL copies it from the box of its corners.
+        const SDL_FPoint br = v[2].position;
+        if (!flipX && !flipY && !texture->isRenderTarget() && tl.x <= br.x && tl.y <= br.y &&
+            v[1].position.y == tl.y && v[1].position.x == br.x && v[3].position.x == tl.x && v[3].position.y == br.y &&
+            copyStretched(handle, source, SDL_FRect{tl.x, tl.y, br.x - tl.x, br.y - tl.y}, tint))
+            return;
         geometry(handle, v, 4, indices, 6);
         return;
     }

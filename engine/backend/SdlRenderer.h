@@ -52,12 +52,15 @@ private:
     void geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int count, const int* indices, int indexCount);
     bool copyQuarterTurn(SDL_Texture* texture, SDL_FPoint topLeft, SDL_FPoint topRight, SDL_FPoint bottomLeft,
                          const SDL_Rect& source, SDL_Color tint);
+    bool copyStretched(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& target, SDL_Color tint);
+    void dropUnusedStretched();
 
     SDL_Renderer* renderer_;
     std::vector<Level> levels_;   // [0] is the screen
     bool autoPresent_ = true;
     int calls_ = 0;
     int lastFrameCalls_ = 0;
+    long long frame_ = 1;         // frames begun
 };
 
 }  // namespace engine

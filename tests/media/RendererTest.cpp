@@ -135,6 +135,33 @@ INSTANTIATE_TEST_SUITE_P(
                    {{110, 95, kWhite}, {100, 100, kBlack}, {116, 95, kBlack}}}),
     [](const ::testing::TestParamInfo<PictureRow>& info) { return info.param.name; });
 
+// A picture drawn stretched is kept stretched from its second frame on: every frame shows
+// the same pixels, tinted and faded as asked, and a freed picture takes its copy along.
+TEST(Renderer, AStretchedPictureLooksTheSameInEveryFrame) {
+    ASSERT_NE(headlessRenderer(), nullptr);
+    engine::RefPtr<Sprite> sprite(Sprite::createWithTexture(Texture2D::createWithImage(
+        makeImage(8, 6, [](int x, int y) { return Rgba{uint8_t(30 * x), uint8_t(40 * y), 200, uint8_t(100 + 20 * x)}; }))));
+    sprite->setPosition(61.f, 47.f);
+    sprite->setScale(5.3f, 3.7f);
+    std::vector<engine::Image> frames;
+    for (int k = 0; k < 4; ++k) {
+        if (k == 3) sprite->setOpacity(128);
+        frames.push_back(drawAlone(sprite.get()));
+    }
+    ASSERT_EQ(frames[0].width, kFrame);
+    EXPECT_FALSE(pixel(frames[0], 61, kFrame - 47) == pixel(frames[0], 0, 0)) << "the picture is drawn";
+    EXPECT_EQ(frames[1].rgba, frames[0].rgba);
+    EXPECT_EQ(frames[2].rgba, frames[0].rgba) << "drawn from its stretched copy";
+    EXPECT_NE(frames[3].rgba, frames[0].rgba) << "faded";
+    engine::RefPtr<Sprite> faded(Sprite::createWithTexture(sprite->getTexture()));
+    faded->setPosition(61.f, 47.f);
+    faded->setScale(5.3f, 3.7f);
+    faded->setOpacity(128);
+    sprite = nullptr;
+    engine::AutoreleasePool::instance().drain();
+    EXPECT_EQ(drawAlone(faded.get()).rgba, frames[3].rgba);
+}
+
 TEST(Renderer, ClippingKeepsDrawingInsideTheRectangle) {
     engine::Renderer* r = headlessRenderer();
     ASSERT_NE(r, nullptr);
