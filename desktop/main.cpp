@@ -14,6 +14,7 @@
 #include "BoardCommands.h"
 #include "Bot.h"
 #include "CommandLine.h"
+#include "KeyboardCommands.h"
 #include "FrameBench.h"
 #include "GameStartup.h"
 #include "HostBridge.h"
@@ -186,6 +187,7 @@ int main(int argc, char** argv) {
     launchOptions().world = options.levelWorld;
     launchOptions().level = options.level;
     registerBoardCommands();
+    registerKeyboardCommands();   // and keyboard play: the focus on buttons, the board's cursor
     gameStartupHook();
     if (options.autoplay) prepareAutoplayProcess();
     engine::Application::getInstance()->applicationDidFinishLaunching();

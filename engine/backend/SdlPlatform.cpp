@@ -37,6 +37,8 @@ const Size kHeadlessFrame(720.f, 1280.f);
 constexpr int kMaxStepsPerFrame = 4;
 constexpr double kMaxBacklogSeconds = 0.25;
 
+const char* const kFullscreenKey = "KEY_FULLSCREEN";   // stored setting: 1 while full screen
+
 SdlPlatform* created = nullptr;
 bool initialized = false;
 
@@ -64,6 +66,42 @@ bool refusedVideoDriver() {
              "--headless runs without one",
              driver);
     return true;
+}
+
+// The game's key for an SDL key, or KEY_NONE for keys the game does not hear.
+KeyCode gameKey(const SDL_Keysym& keysym) {
+    switch (keysym.sym) {
+        case SDLK_ESCAPE:
+        case SDLK_BACKSPACE:
+        case SDLK_AC_BACK: return KeyCode::KEY_BACK;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return KeyCode::KEY_ENTER;
+        case SDLK_SPACE: return KeyCode::KEY_SPACE;
+        case SDLK_TAB: return (keysym.mod & KMOD_SHIFT) ? KeyCode::KEY_BACKTAB : KeyCode::KEY_TAB;
+        case SDLK_LEFT: return KeyCode::KEY_LEFT_ARROW;
+        case SDLK_RIGHT: return KeyCode::KEY_RIGHT_ARROW;
+        case SDLK_UP: return KeyCode::KEY_UP_ARROW;
+        case SDLK_DOWN: return KeyCode::KEY_DOWN_ARROW;
+        case SDLK_PAGEUP: return KeyCode::KEY_PG_UP;
+        case SDLK_PAGEDOWN: return KeyCode::KEY_PG_DOWN;
+        case SDLK_HOME: return KeyCode::KEY_HOME;
+        case SDLK_END: return KeyCode::KEY_END;
+        default: return KeyCode::KEY_NONE;
+    }
+}
+
+bool isRepeatingKey(KeyCode code) {
+    switch (code) {
+        case KeyCode::KEY_LEFT_ARROW:
+        case KeyCode::KEY_RIGHT_ARROW:
+        case KeyCode::KEY_UP_ARROW:
+        case KeyCode::KEY_DOWN_ARROW:
+        case KeyCode::KEY_TAB:
+        case KeyCode::KEY_BACKTAB:
+        case KeyCode::KEY_PG_UP:
+        case KeyCode::KEY_PG_DOWN: return true;
+        default: return false;
+    }
 }
 
 // The title bar's and task switcher's picture, from an asset PNG.
@@ -190,9 +228,6 @@ bool SdlPlatform::init(const PlatformOptions& options) {
         im.sdlRenderer = SDL_CreateRenderer(im.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         if (!im.sdlRenderer)
             im.sdlRenderer = SDL_CreateRenderer(im.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-        int w = 0, h = 0;
-        SDL_GetWindowSize(im.window, &w, &h);  // the window manager may have its own idea
-        if (w > 0 && h > 0) frame = Size(float(w), float(h));
     }
     if (!im.sdlRenderer) {
         logError("SdlPlatform: no renderer: %s", SDL_GetError());
@@ -207,6 +242,9 @@ bool SdlPlatform::init(const PlatformOptions& options) {
     } else {
         director->setView(View::createWithFrameSize(options.title, frame));
     }
+    // The window manager may have its own idea of the window's size: the screens are
+    // still laid out for the frame asked for, and the window shows all of it.
+    if (im.window) syncWindowSize();
     im.renderer.reset(new SdlRenderer(im.sdlRenderer));
     director->setRenderer(im.renderer.get());
 
@@ -234,7 +272,35 @@ bool SdlPlatform::init(const PlatformOptions& options) {
         UserDefault::setFilePath(FileUtils::getInstance()->getWritablePath() + "settings.dat");
     }
     initialized = true;
+    // Full screen is remembered from the last run.
+    if (im.window && UserDefault::getInstance()->getIntegerForKey(kFullscreenKey, 0) == 1) setFullscreen(true);
     return true;
+}
+
+void SdlPlatform::syncWindowSize() {
+    int w = 0, h = 0;
+    if (impl_->window) SDL_GetWindowSize(impl_->window, &w, &h);
+    View* view = Director::getInstance()->getView();
+    if (view && w > 0 && h > 0) view->setWindowSize(Size(float(w), float(h)));
+}
+
+bool SdlPlatform::isFullscreen() const {
+    return impl_->window && (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void SdlPlatform::setFullscreen(bool on) {
+    if (!impl_->window || on == isFullscreen()) return;
+    // Desktop full screen: the screen keeps its mode, the window covers it.
+    if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        logWarning("SdlPlatform: cannot %s full screen: %s", on ? "go to" : "leave", SDL_GetError());
+        return;
+    }
+    syncWindowSize();
+}
+
+void SdlPlatform::toggleFullscreen() {
+    setFullscreen(!isFullscreen());
+    UserDefault::getInstance()->setIntegerForKey(kFullscreenKey, isFullscreen() ? 1 : 0);
 }
 
 void SdlPlatform::shutdown() {
@@ -276,23 +342,39 @@ void SdlPlatform::handleEvent(const SDL_Event& ev) {
     if (!im.sdlUp) return;
     Director* director = Director::getInstance();
     Application* app = Application::getInstance();
-    auto touch = [&](Director::InputKind kind, int id, float x, float y) {
+    auto touch = [&](Director::InputKind kind, int id, Vec2 framePixel) {
         Director::InputEvent e{};
         e.kind = kind;
         e.id = id;
-        e.framePixel = Vec2(x, y);
+        e.framePixel = framePixel;
         director->queueInput(e);
     };
-    auto key = [&](Director::InputKind kind, SDL_Keycode sym) {
-        KeyCode code = KeyCode::KEY_NONE;
-        if (sym == SDLK_ESCAPE || sym == SDLK_BACKSPACE || sym == SDLK_AC_BACK) code = KeyCode::KEY_BACK;
-        else if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) code = KeyCode::KEY_ENTER;
-        else if (sym == SDLK_SPACE) code = KeyCode::KEY_SPACE;
-        else return;
+    auto queueKey = [&](Director::InputKind kind, KeyCode code) {
         Director::InputEvent e{};
         e.kind = kind;
         e.key = code;
         director->queueInput(e);
+    };
+    auto key = [&](Director::InputKind kind, const SDL_Keysym& keysym) {
+        KeyCode code = gameKey(keysym);
+        if (code != KeyCode::KEY_NONE) queueKey(kind, code);
+    };
+    // Window keys: they never reach the game.
+    auto windowKey = [&](const SDL_Keysym& keysym) {
+        bool alt = (keysym.mod & KMOD_ALT) != 0, ctrl = (keysym.mod & KMOD_CTRL) != 0;
+        if (keysym.sym == SDLK_F11 || (alt && (keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER))) {
+            toggleFullscreen();
+            return true;
+        }
+        if (ctrl && keysym.sym == SDLK_q) {
+            im.quit = true;   // as the close button: the loop ends and the platform shuts down
+            return true;
+        }
+        return false;
+    };
+    auto windowPoint = [&](float x, float y) {
+        View* view = director->getView();
+        return view ? view->windowToFrame(Vec2(x, y)) : Vec2(x, y);
     };
     auto background = [&](bool enter) {
         if (enter == im.minimized) return;
@@ -301,23 +383,27 @@ void SdlPlatform::handleEvent(const SDL_Event& ev) {
         if (enter) app->applicationDidEnterBackground();
         else app->applicationWillEnterForeground();
     };
-    Size frame = getFrameSize();
+    auto windowSize = [&] {
+        View* view = director->getView();
+        return view ? view->getWindowSize() : Size();
+    };
+    Size window = windowSize();
     {
         switch (ev.type) {
             case SDL_QUIT: im.quit = true; break;
             case SDL_MOUSEBUTTONDOWN:
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
                 im.mouseDown = true;
-                touch(Director::InputKind::TOUCH_DOWN, 0, float(ev.button.x), float(ev.button.y));
+                touch(Director::InputKind::TOUCH_DOWN, 0, windowPoint(float(ev.button.x), float(ev.button.y)));
                 break;
             case SDL_MOUSEMOTION:
                 if (ev.motion.which == SDL_TOUCH_MOUSEID || !im.mouseDown) break;
-                touch(Director::InputKind::TOUCH_MOVE, 0, float(ev.motion.x), float(ev.motion.y));
+                touch(Director::InputKind::TOUCH_MOVE, 0, windowPoint(float(ev.motion.x), float(ev.motion.y)));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || !im.mouseDown) break;
                 im.mouseDown = false;
-                touch(Director::InputKind::TOUCH_UP, 0, float(ev.button.x), float(ev.button.y));
+                touch(Director::InputKind::TOUCH_UP, 0, windowPoint(float(ev.button.x), float(ev.button.y)));
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
@@ -325,27 +411,41 @@ void SdlPlatform::handleEvent(const SDL_Event& ev) {
                 // Finger positions come as fractions of the window.
                 int id = im.touchIdFor(ev.tfinger.fingerId, ev.type == SDL_FINGERDOWN);
                 if (id < 0) break;
-                float x = ev.tfinger.x * frame.width, y = ev.tfinger.y * frame.height;
+                Vec2 at = windowPoint(ev.tfinger.x * window.width, ev.tfinger.y * window.height);
                 Director::InputKind kind = ev.type == SDL_FINGERDOWN ? Director::InputKind::TOUCH_DOWN
                                          : ev.type == SDL_FINGERUP   ? Director::InputKind::TOUCH_UP
                                                                      : Director::InputKind::TOUCH_MOVE;
-                touch(kind, id, x, y);
+                touch(kind, id, at);
                 if (ev.type == SDL_FINGERUP) im.fingers.erase(ev.tfinger.fingerId);
                 break;
             }
             case SDL_KEYDOWN:
-                if (!ev.key.repeat) key(Director::InputKind::KEY_DOWN, ev.key.keysym.sym);
+                if (windowKey(ev.key.keysym)) break;
+                // Held arrows and page keys repeat, as a cursor and a list do everywhere.
+                if (!ev.key.repeat || isRepeatingKey(gameKey(ev.key.keysym)))
+                    key(Director::InputKind::KEY_DOWN, ev.key.keysym);
                 break;
-            case SDL_KEYUP: key(Director::InputKind::KEY_UP, ev.key.keysym.sym); break;
+            case SDL_KEYUP:
+                if (ev.key.keysym.sym == SDLK_F11 || (ev.key.keysym.mod & (KMOD_ALT | KMOD_CTRL))) break;
+                key(Director::InputKind::KEY_UP, ev.key.keysym);
+                break;
+            case SDL_MOUSEWHEEL: {
+                int notches = ev.wheel.y * (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1);
+                for (; notches > 0; --notches) queueKey(Director::InputKind::KEY_DOWN, KeyCode::KEY_WHEEL_UP);
+                for (; notches < 0; ++notches) queueKey(Director::InputKind::KEY_DOWN, KeyCode::KEY_WHEEL_DOWN);
+                break;
+            }
             case SDL_APP_WILLENTERBACKGROUND: background(true); break;
             case SDL_APP_DIDENTERFOREGROUND: background(false); break;
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) background(true);
                 else if (ev.window.event == SDL_WINDOWEVENT_RESTORED) background(false);
                 else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && ev.window.data1 > 0 && ev.window.data2 > 0) {
+                    // The screens keep the frame they were laid out for; the window shows
+                    // all of it, scaled to fit.
                     if (View* view = director->getView())
-                        view->setFrameSize(Size(float(ev.window.data1), float(ev.window.data2)));
-                    frame = getFrameSize();
+                        view->setWindowSize(Size(float(ev.window.data1), float(ev.window.data2)));
+                    window = windowSize();
                     if (app) app->applicationScreenSizeChanged(ev.window.data1, ev.window.data2);
                 }
                 break;

@@ -214,16 +214,34 @@ AffineTransform SdlRenderer::screenMapping() const {
         m.ty = float(outH);
         return m;
     }
-    // The view's own mapping, read off at three points, then frame pixels -> output
-    // pixels (a high-density display has more of them).
+    // The view's own mapping, read off at three points, then frame pixels -> the frame's
+    // place in the window -> output pixels (a high-density display has more of them).
     Vec2 o = view->designToFrame(Vec2(0, 0));
     Vec2 ex = view->designToFrame(Vec2(1, 0)) - o;
     Vec2 ey = view->designToFrame(Vec2(0, 1)) - o;
-    float kx = float(outW) / view->getFrameSize().width, ky = float(outH) / view->getFrameSize().height;
-    m.a = ex.x * kx; m.b = ex.y * ky;
-    m.c = ey.x * kx; m.d = ey.y * ky;
-    m.tx = o.x * kx; m.ty = o.y * ky;
+    const Rect place = view->getFrameInWindow();
+    const float toWindow = place.size.width / view->getFrameSize().width;
+    float kx = float(outW) / view->getWindowSize().width, ky = float(outH) / view->getWindowSize().height;
+    m.a = ex.x * toWindow * kx; m.b = ex.y * toWindow * ky;
+    m.c = ey.x * toWindow * kx; m.d = ey.y * toWindow * ky;
+    m.tx = (o.x * toWindow + place.origin.x) * kx; m.ty = (o.y * toWindow + place.origin.y) * ky;
     return m;
+}
+
+const SDL_Rect* SdlRenderer::frameClip() {
+    View* view = Director::getInstance()->getView();
+    if (!view) return nullptr;
+    const Size& window = view->getWindowSize();
+    if (window.width == view->getFrameSize().width && window.height == view->getFrameSize().height) return nullptr;
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const Rect place = view->getFrameInWindow();
+    const float kx = float(outW) / window.width, ky = float(outH) / window.height;
+    frameClip_.x = int(std::lround(place.origin.x * kx));
+    frameClip_.y = int(std::lround(place.origin.y * ky));
+    frameClip_.w = std::max(1, int(std::lround(place.size.width * kx)));
+    frameClip_.h = std::max(1, int(std::lround(place.size.height * ky)));
+    return &frameClip_;
 }
 
 void SdlRenderer::beginFrame(const Color4B& clear) {
@@ -236,6 +254,11 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(renderer_);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);  // flat fills blend like textures
+    // In a window of another shape than the frame, the margins keep the clear colour.
+    if (const SDL_Rect* frame = frameClip()) {
+        levels_.back().clips.push_back(*frame);
+        applyClip();
+    }
     calls_ = 0;
     if (++frame_ % 30 == 0) dropUnusedStretched();
 }

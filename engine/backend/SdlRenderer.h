@@ -48,6 +48,9 @@ private:
     SDL_Texture* handleFor(Texture2D* texture);
     void forgetTextures(bool targetsOnly);
     AffineTransform screenMapping() const;
+    // The frame's place on the screen when the window has another shape; nullptr when the
+    // frame fills the window.
+    const SDL_Rect* frameClip();
     void applyClip();
     void geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int count, const int* indices, int indexCount);
     bool copyQuarterTurn(SDL_Texture* texture, SDL_FPoint topLeft, SDL_FPoint topRight, SDL_FPoint bottomLeft,
@@ -58,6 +61,7 @@ private:
     SDL_Renderer* renderer_;
     std::vector<Level> levels_;   // [0] is the screen
     bool autoPresent_ = true;
+    SDL_Rect frameClip_{0, 0, 0, 0};
     int calls_ = 0;
     int lastFrameCalls_ = 0;
     long long frame_ = 1;         // frames begun

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Director.h"
+#include "engine/EventDispatcher.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Touch.h"
@@ -20,6 +21,8 @@ constexpr float kOverDragResistance = 0.5f;   // dragging past an end moves half
 constexpr double kVelocityWindow = 0.1;       // seconds of drag that set the release speed
 constexpr float kScrollBarWidth = 4.f;        // list units
 const Color4B kScrollBarColor(255, 255, 255, 110);
+constexpr float kPageShare = 0.9f;            // of the list's height per page key
+constexpr float kWheelStep = 120.f;           // list units per wheel notch
 
 }  // namespace
 
@@ -39,6 +42,37 @@ bool ListView::init() {
     addChild(inner_);
     setTouchEnabled(true);
     scheduleUpdate();
+    // Heard only while the list is on the running screen.
+    keyListener_ = EventListenerKeyboard::create();
+    keyListener_->retain();
+    keyListener_->onKeyPressed = [this](KeyCode code, Event* event) {
+        if (isVisible() && scrollForKey(code)) event->stopPropagation();
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener_, this);
+    return true;
+}
+
+ListView::~ListView() {
+    if (!keyListener_) return;
+    if (Director* d = Director::existingInstance()) d->getEventDispatcher()->removeEventListener(keyListener_);
+    keyListener_->release();
+}
+
+bool ListView::scrollForKey(KeyCode code) {
+    float step = 0.f;
+    switch (code) {
+        case KeyCode::KEY_PG_UP: step = -kPageShare * getContentSize().height; break;
+        case KeyCode::KEY_PG_DOWN: step = kPageShare * getContentSize().height; break;
+        case KeyCode::KEY_WHEEL_UP: step = -kWheelStep; break;
+        case KeyCode::KEY_WHEEL_DOWN: step = kWheelStep; break;
+        case KeyCode::KEY_HOME: jumpToTop(); return true;
+        case KeyCode::KEY_END: jumpToBottom(); return true;
+        default: return false;
+    }
+    // A glide or a bounce in progress gives way to the key.
+    velocity_ = 0.f;
+    offset_ = std::min(std::max(offset_ + step, 0.f), getMaxScrollOffset());
+    applyOffset();
     return true;
 }
 

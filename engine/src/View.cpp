@@ -39,7 +39,30 @@ void View::setFrameSize(const Size& framePixels) {
         return;
     }
     frame_ = framePixels;
+    window_ = framePixels;
     updateScale();
+}
+
+void View::setWindowSize(const Size& windowPixels) {
+    if (windowPixels.width <= 0.f || windowPixels.height <= 0.f) {
+        log("View::setWindowSize: %g x %g pixels is not a window size (kept %g x %g)", windowPixels.width,
+            windowPixels.height, window_.width, window_.height);
+        return;
+    }
+    window_ = windowPixels;
+}
+
+Rect View::getFrameInWindow() const {
+    float scale = std::min(window_.width / frame_.width, window_.height / frame_.height);
+    Size shown(frame_.width * scale, frame_.height * scale);
+    return Rect((window_.width - shown.width) * 0.5f, (window_.height - shown.height) * 0.5f, shown.width,
+                shown.height);
+}
+
+Vec2 View::windowToFrame(const Vec2& windowPixel) const {
+    Rect place = getFrameInWindow();
+    float scale = place.size.width / frame_.width;
+    return Vec2((windowPixel.x - place.origin.x) / scale, (windowPixel.y - place.origin.y) / scale);
 }
 
 void View::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {

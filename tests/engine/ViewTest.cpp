@@ -73,3 +73,38 @@ TEST(View, BadSizesAreRefused) {
     EXPECT_FLOAT_EQ(view->getScaleX(), 0.5f);
     view->release();
 }
+
+// A window of another shape shows the whole frame, scaled to fit and centred.
+TEST(ViewWindow, TheFrameFitsTheWindowCentredAndPointsMapBack) {
+    struct Case {
+        const char* name;
+        Size window;
+        Rect place;
+    };
+    const Case cases[] = {
+        {"same size", {540, 864}, {0, 0, 540, 864}},
+        {"landscape", {1000, 700}, {281.25f, 0, 437.5f, 700}},
+        {"tall", {500, 1200}, {0, 200, 500, 800}},
+        {"twice as large", {1080, 1728}, {0, 0, 1080, 1728}},
+    };
+    for (const Case& c : cases) {
+        View* view = View::createWithFrameSize("t", Size(540, 864));
+        view->retain();
+        view->setWindowSize(c.window);
+        Rect place = view->getFrameInWindow();
+        EXPECT_NEAR(place.origin.x, c.place.origin.x, 1e-3) << c.name;
+        EXPECT_NEAR(place.origin.y, c.place.origin.y, 1e-3) << c.name;
+        EXPECT_NEAR(place.size.width, c.place.size.width, 1e-3) << c.name;
+        EXPECT_NEAR(place.size.height, c.place.size.height, 1e-3) << c.name;
+        // The frame's corners and centre, where the window shows them.
+        Vec2 topLeft = view->windowToFrame(place.origin);
+        Vec2 centre = view->windowToFrame(Vec2(place.getMidX(), place.getMidY()));
+        EXPECT_NEAR(topLeft.x, 0, 1e-3) << c.name;
+        EXPECT_NEAR(topLeft.y, 0, 1e-3) << c.name;
+        EXPECT_NEAR(centre.x, 270, 1e-3) << c.name;
+        EXPECT_NEAR(centre.y, 432, 1e-3) << c.name;
+        // The frame the screens were laid out for stays as it was.
+        EXPECT_EQ(view->getFrameSize().width, 540.f) << c.name;
+        view->release();
+    }
+}

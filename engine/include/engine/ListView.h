@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "engine/Layout.h"
+#include "engine/Touch.h"
 
 namespace engine {
+
+class EventListenerKeyboard;
 
 class ListView : public Layout {
 public:
@@ -39,6 +42,10 @@ public:
     void jumpToTop();
     void jumpToBottom();
     void scrollToItem(size_t index);
+    // The keyboard and the mouse wheel: Page Up/Down move by most of the list's height, a
+    // wheel notch by a fixed step, Home and End to the ends. False for any other key.
+    bool scrollForKey(KeyCode code);
+    ~ListView() override;
 
     Node* getInnerContainer() const { return inner_; }
     bool hitTest(const Vec2& worldPoint) const override;
@@ -77,6 +84,7 @@ private:
     Vec2 touchStart_;                // world, where the deciding touch began
     float lastTouchY_ = 0.f;
     std::vector<std::pair<double, float>> samples_;  // (time, offset) of the recent drag
+    EventListenerKeyboard* keyListener_ = nullptr;   // retained; hears keys while on stage
 };
 
 }  // namespace engine

@@ -49,6 +49,20 @@ enum class KeyCode : int {
     KEY_BACKSPACE = 7,
     KEY_ENTER = 35,
     KEY_SPACE = 59,
+    // Keyboard play on the desktop: moving a cursor or a focus, and scrolling lists.
+    KEY_TAB = 100,
+    KEY_LEFT_ARROW = 101,
+    KEY_RIGHT_ARROW = 102,
+    KEY_UP_ARROW = 103,
+    KEY_DOWN_ARROW = 104,
+    KEY_PG_UP = 105,
+    KEY_PG_DOWN = 106,
+    KEY_HOME = 107,
+    KEY_END = 108,
+    KEY_BACKTAB = 109,          // Shift+Tab
+    // One notch of the mouse wheel, delivered as a key press (no release follows).
+    KEY_WHEEL_UP = 120,
+    KEY_WHEEL_DOWN = 121,
     KEY_OTHER = 1000,
 };
 

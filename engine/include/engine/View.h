@@ -27,8 +27,19 @@ public:
     static const Size& getDefaultFrameSize();
 
     const std::string& getTitle() const { return title_; }
+    // The frame the game lays its screens out for. Also makes the window that size.
     void setFrameSize(const Size& framePixels);
     const Size& getFrameSize() const { return frame_; }
+    // The window's own pixels once they differ from the frame (a live resize, full
+    // screen): the whole frame is shown in the window, scaled to fit and centred, with
+    // margins on two sides; nothing of it is cropped.
+    void setWindowSize(const Size& windowPixels);
+    const Size& getWindowSize() const { return window_; }
+    // The frame's place in the window, in window pixels (origin top-left).
+    Rect getFrameInWindow() const;
+    // Window pixel -> frame pixel (both origin top-left); outside the frame's place the
+    // result lies outside the frame.
+    Vec2 windowToFrame(const Vec2& windowPixel) const;
     // FIXED_HEIGHT and FIXED_WIDTH keep the named axis and give the other one the
     // frame's aspect ratio, so getDesignResolutionSize() may differ from what was asked.
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
@@ -51,6 +62,7 @@ private:
     void updateScale();
     std::string title_;
     Size frame_{800.f, 1280.f};
+    Size window_{800.f, 1280.f};
     Size design_{800.f, 1280.f};     // in effect (FIXED_* policies widen one axis)
     Size requested_{800.f, 1280.f};  // as asked for
     ResolutionPolicy policy_ = ResolutionPolicy::NO_BORDER;

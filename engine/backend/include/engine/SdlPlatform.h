@@ -50,6 +50,11 @@ public:
     void handleEvent(const SDL_Event& event);
     void present();
     Size getFrameSize() const;
+    // Desktop full screen (F11 and Alt+Enter toggle it; the choice is a stored setting,
+    // so the next run starts the same way).
+    bool isFullscreen() const;
+    void setFullscreen(bool on);
+    void toggleFullscreen();
     bool isHeadless() const { return options_.headless; }
     // The default frame size: portrait 9:16-ish, fitting the usable screen area.
     static Size defaultFrameSize();
@@ -64,6 +69,7 @@ public:
 
 private:
     SdlPlatform();
+    void syncWindowSize();   // the view learns the window's real size
     struct Impl;
     std::unique_ptr<Impl> impl_;
     PlatformOptions options_;
