@@ -72,7 +72,7 @@ std::string buttonsCommand(const std::vector<std::string>& args) {
     int focused = -1, i = 0;
     for (engine::Widget* w : focus->focusableWidgets()) {
         if (w == focus->getFocused()) focused = i;
-        list += (i++ ? "," : "") + box(w);
+        list += std::string(i++ ? "," : "") + "{\"name\":" + automation::jsonEscape(w->getName()) + ",\"box\":" + box(w) + "}";
     }
     return "{\"ok\":true,\"buttons\":" + list + "],\"focused\":" + (focused < 0 ? "null" : std::to_string(focused)) + "}";
 }

@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
         platform->shutdown();
         return fail(kStartFailed, "another copy of the game is using the data folder " + folder + "; close it first");
     }
+    if (!options.headless) platform->restoreFullscreen();
 
     if (options.clockFixed) engine::Clock::fix(options.clockSeconds);
     // At virtual time a frame waits for outstanding image loads, so a script or a smoke

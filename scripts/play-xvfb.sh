@@ -23,7 +23,9 @@ done
 
 # Re-run inside a private X server.
 if [ -z "${PLAY_XVFB_DISPLAY_READY:-}" ]; then
-    exec env PLAY_XVFB_DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1024x1024x24" "$0" "$build"
+    shots="${PLAY_XVFB_SHOTS:-}"
+    if [ -n "$shots" ]; then mkdir -p "$shots" && shots="$(cd "$shots" && pwd)"; fi
+    exec env PLAY_XVFB_DISPLAY_READY=1 PLAY_XVFB_SHOTS="$shots" xvfb-run -a -s "-screen 0 1280x1280x24" "$0" "$build"
 fi
 
 frame_w=540
@@ -150,3 +152,8 @@ if [ "$got" != "$expected" ]; then
     fail "the host messages differ from the expected run (- expected, + got)"
 fi
 echo "play-xvfb: OK: menu -> world 1 -> level 1 -> back to the menu, $(wc -l <"$hostlog") host messages as expected"
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+pid=""
+
+source "$root/scripts/play-xvfb-window.sh"

@@ -272,8 +272,6 @@ bool SdlPlatform::init(const PlatformOptions& options) {
         UserDefault::setFilePath(FileUtils::getInstance()->getWritablePath() + "settings.dat");
     }
     initialized = true;
-    // Full screen is remembered from the last run.
-    if (im.window && UserDefault::getInstance()->getIntegerForKey(kFullscreenKey, 0) == 1) setFullscreen(true);
     return true;
 }
 
@@ -296,6 +294,10 @@ void SdlPlatform::setFullscreen(bool on) {
         return;
     }
     syncWindowSize();
+}
+
+void SdlPlatform::restoreFullscreen() {
+    if (impl_->window && UserDefault::getInstance()->getIntegerForKey(kFullscreenKey, 0) == 1) setFullscreen(true);
 }
 
 void SdlPlatform::toggleFullscreen() {

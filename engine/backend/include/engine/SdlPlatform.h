@@ -55,6 +55,9 @@ public:
     bool isFullscreen() const;
     void setFullscreen(bool on);
     void toggleFullscreen();
+    // Goes full screen if the last run left it so (reads the stored settings: call it once
+    // the store may be opened).
+    void restoreFullscreen();
     bool isHeadless() const { return options_.headless; }
     // The default frame size: portrait 9:16-ish, fitting the usable screen area.
     static Size defaultFrameSize();
