@@ -128,7 +128,7 @@ void setFrame(int w, int h) {
 
 // SDL reports the mouse in the page's CSS pixels; the game's frame is in device pixels (or
 // the ?window= size). Touches come as fractions of the canvas and need nothing.
-// A hidden tab is the page's way of going to the background (the game pauses its music),
+// A hidden tab is the page's way of going to the background (the game stops drawing),
 // as a minimised window is on the desktop.
 int SDLCALL toFramePixels(void*, SDL_Event* event) {
     if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_HIDDEN)
