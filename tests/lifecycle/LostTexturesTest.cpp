@@ -126,6 +126,28 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST(Background, SdlsEventsStopAndRestartTheFrameLoopAndLeaveTheGameWhereItWas) {
+    GameTestEnv env(withRenderer());
+    ASSERT_TRUE(env.hasRenderer());
+    ScreenDriver screen(env);
+    GameApp app;
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    ASSERT_TRUE(screen.settleOn("MainMenuLayer"));
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Image before = nextFrame();
+    for (int round = 0; round < 3; ++round) {
+        send(SDL_APP_WILLENTERBACKGROUND);
+        EXPECT_FALSE(director->isAnimating());
+        send(SDL_APP_WILLENTERBACKGROUND);   // told twice, still one background
+        send(SDL_APP_DIDENTERFOREGROUND);
+        EXPECT_TRUE(director->isAnimating());
+    }
+    EXPECT_EQ(differingPixels(before, nextFrame()), 0u);
+    EXPECT_EQ(env.topLayerName(), "MainMenuLayer");
+    screen.tap("play");
+    EXPECT_TRUE(screen.settleOn("SelectWorldScene")) << "the game goes on after coming back";
+}
+
 TEST(LowMemory, DropsTexturesNoSceneUsesAndTheGameGoesOn) {
     GameTestEnv env(withRenderer());
     ASSERT_TRUE(env.hasRenderer());
