@@ -85,7 +85,8 @@ int runAutoplay(const AutoplayOptions& options) {
         std::string line = "{\"level\":\"" + levelId(options) + "\",\"run\":" + std::to_string(run + 1) +
                            ",\"won\":" + (r.won ? "true" : "false") + ",\"stars\":" + std::to_string(r.stars) +
                            ",\"score\":" + std::to_string(r.score) + ",\"moves_used\":" + std::to_string(r.movesUsed) +
-                           ",\"moves_left\":" + std::to_string(r.movesLeft) +
+                           ",\"moves_left\":" + std::to_string(r.movesLeft) + ",\"turns\":" + std::to_string(r.turns) +
+                           ",\"goalless_turns\":" + std::to_string(r.goallessTurns) +
                            ",\"virtual_s\":" + decimal(r.virtualSeconds);
         if (!r.finished) line += ",\"stuck\":true";
         if (!r.invariantFailure.empty()) {

@@ -254,6 +254,7 @@ RunResult playLevel(int world, int level, const RunOptions& options) {
                         swap.row1, swap.column1, swap.row2, swap.column2, value.goal, value.cleared);
             makeSwap(*screen, swap);
             ++result.turns;
+            if (value.goal == 0) ++result.goallessTurns;
         } else {
             automation::advance(kFrame);
         }

@@ -40,6 +40,7 @@ struct RunResult {
     int movesUsed = 0;
     int movesLeft = 0;
     int turns = 0;            // swaps the bot made
+    int goallessTurns = 0;    // swaps whose own lines served no open goal (no key, goal candy, layer...)
     double virtualSeconds = 0.0;
     std::string invariantFailure;   // the first broken invariant after a clearing pass
 };

@@ -49,6 +49,13 @@ struct LevelRun {
                                  [](const GameResult& r) { return r.won && r.stars >= 3; }));
     }
     double rate(int count) const { return runs() ? double(count) / runs() : 0; }
+    int turns() const { return sum(&GameResult::turns); }
+    int goallessTurns() const { return sum(&GameResult::goallessTurns); }
+    int sum(int GameResult::*field) const {
+        int total = 0;
+        for (const GameResult& r : results) total += r.*field;
+        return total;
+    }
     double mean(int GameResult::*field) const {
         double sum = 0;
         for (const GameResult& r : results) sum += r.*field;
@@ -99,6 +106,36 @@ int neededLimit(const LevelRun& run, int cap) {
         if (winsWithin(run, limit) * 100 >= target * run.runs() && winsWithin(run, limit - kThreeStarMovesLeft) > 0)
             return limit;
     return cap;
+}
+
+std::string shareText(int part, int whole) { return whole > 0 ? percent(double(part) / whole) : "-"; }
+
+// The share of turns touching no goal, per world, over all its levels and over its key levels.
+void writeGoallessSummary(std::ostream& out, const std::vector<LevelRun>& runs) {
+    struct Sums {
+        int turns = 0, goalless = 0, keyTurns = 0, keyGoalless = 0;
+    };
+    std::map<int, Sums> worlds;
+    Sums all;
+    for (const LevelRun& run : runs) {
+        for (Sums* sums : {&worlds[run.ref.world], &all}) {
+            sums->turns += run.turns();
+            sums->goalless += run.goallessTurns();
+            if (run.planned->goals.keys > 0) {
+                sums->keyTurns += run.turns();
+                sums->keyGoalless += run.goallessTurns();
+            }
+        }
+    }
+    out << "\n## Turns that touch no goal\n\n"
+        << "| world | turns | touching no goal % | turns on key levels | of them touching no goal % |\n"
+        << "|---|---:|---:|---:|---:|\n";
+    auto row = [&out](const std::string& name, const Sums& s) {
+        out << "| " << name << " | " << s.turns << " | " << shareText(s.goalless, s.turns) << " | " << s.keyTurns
+            << " | " << shareText(s.keyGoalless, s.keyTurns) << " |\n";
+    };
+    for (const auto& [world, sums] : worlds) row(std::to_string(world), sums);
+    row("all", all);
 }
 
 void writeReport(const Options& options, const std::vector<LevelRun>& runs, double seconds) {
@@ -163,15 +200,16 @@ void writeReport(const Options& options, const std::vector<LevelRun>& runs, doub
         if (run.ref.world != world) {
             world = run.ref.world;
             out << "\n## World " << world << "\n\n"
-                << "| level | board | goals | moves | target win % | win % | 3-star % | mean moves used | mean score |\n"
-                << "|---|---|---|---:|---:|---:|---:|---:|---:|\n";
+                << "| level | board | goals | moves | target win % | win % | 3-star % | mean moves used | mean score | "
+                   "turns touching no goal % |\n"
+                << "|---|---|---|---:|---:|---:|---:|---:|---:|---:|\n";
         }
         out << "| " << levelIdOf(run.ref) << " | " << run.planned->mapExpression << " | " << run.planned->goalText << " | "
             << run.moves << " | " << run.planned->targetPercent << " | " << percent(run.rate(run.wins())) << " | "
             << percent(run.rate(run.threeStars())) << " | ";
         char numbers[64];
         std::snprintf(numbers, sizeof numbers, "%.1f | %.0f", run.mean(&GameResult::movesUsed), run.mean(&GameResult::score));
-        out << numbers << " |";
+        out << numbers << " | " << shareText(run.goallessTurns(), run.turns()) << " |";
         if (!run.failure.empty()) out << " " << run.failure;
         int stuck = 0, broken = 0;
         for (const GameResult& r : run.results) stuck += r.stuck, broken += !r.invariant.empty();
@@ -179,7 +217,10 @@ void writeReport(const Options& options, const std::vector<LevelRun>& runs, doub
         if (broken) out << " " << broken << " games broke a board invariant";
         out << "\n";
     }
-    out << "\nMean moves used counts every game, won or lost; a lost game uses all its moves.\n";
+    out << "\nMean moves used counts every game, won or lost; a lost game uses all its moves. A turn touches "
+           "no goal when the lines of the swap the bot chose (before any cascade) hold no key, no wanted "
+           "candy, layer or donut and bring no wanted cake down: the bot found no swap that serves a goal.\n";
+    writeGoallessSummary(out, runs);
     out.close();
     std::filesystem::rename(path + ".tmp", path);
 }

@@ -139,6 +139,8 @@ bool parseResultLine(const std::string& line, int moveLimit, GameResult& out) {
     out.movesLeft = intMember(root, {"movesLeft", "moves_left"}, 0);
     out.movesUsed = intMember(root, {"movesUsed", "moves_used"}, moveLimit > 0 ? moveLimit - out.movesLeft : 0);
     out.score = intMember(root, {"score"}, 0);
+    out.turns = intMember(root, {"turns"}, 0);
+    out.goallessTurns = intMember(root, {"goalless_turns"}, 0);
     out.stuck = root["stuck"].isBool() && root["stuck"].asBool();
     out.invariant = root["invariant"].isString() ? root["invariant"].asString() : "";
     return true;

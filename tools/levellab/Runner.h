@@ -14,6 +14,8 @@ struct GameResult {
     int movesUsed = 0;
     int movesLeft = 0;
     int score = 0;
+    int turns = 0;             // swaps the bot made
+    int goallessTurns = 0;     // of them, swaps whose lines served no open goal
     bool stuck = false;        // the game neither won nor lost in the bot's time
     std::string invariant;     // a board invariant the bot saw broken
 };
