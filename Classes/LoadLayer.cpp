@@ -163,9 +163,10 @@ void LoadLayer::loadFinish(Texture2D* texture) {
 
     if (loadedCount < kAtlasCount) return;
     finished = true;
-    // Something else may have replaced this screen meanwhile (a level opened directly);
-    // the atlases are in, but the menu must not cover what is showing now.
-    if (!isRunning()) return;
+    // Something else may have replaced this screen meanwhile (a level opened directly),
+    // or asked for another in this very frame: the atlases are in, but the menu must not
+    // cover what is showing now, nor take the place of a screen about to be shown.
+    if (!isRunning() || Director::getInstance()->hasPendingSceneChange()) return;
     onPageEnd();
     fadeToScene(MainMenuLayer::createScene());
     sendToHost("showOblimoAds", {{"adsType", "1"}});

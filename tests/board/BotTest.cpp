@@ -114,6 +114,8 @@ TEST(Bot, AutoplayRepeatsItselfForTheSameTime) {
     const std::vector<std::string> first = lines(), second = lines();
     ASSERT_EQ(first.size(), 4u);
     for (int i = 0; i < 3; ++i) {
+        // The first game too: the start-up screen finishing its loads must not take over.
+        EXPECT_EQ(first[i].find("\"stuck\""), std::string::npos) << first[i];
         EXPECT_EQ(first[i].rfind("{\"level\":\"1-2\",\"run\":" + std::to_string(i + 1) + ",\"won\":", 0), 0u)
             << first[i];
         EXPECT_NE(first[i].find("\"virtual_s\":"), std::string::npos);
