@@ -17,11 +17,11 @@ namespace {
 // The sound's bytes through the asset source; false with one log line.
 bool readSound(const char* kind, const std::string& path, std::string& bytes) {
     if (!FileUtils::getInstance()->getAssetSource()->read(path, bytes)) {
-        log("Audio: cannot read %s \"%s\"", kind, path.c_str());
+        logWarning("Audio: cannot read %s \"%s\"", kind, path.c_str());
         return false;
     }
     if (bytes.size() > size_t(INT_MAX)) {
-        log("Audio: %s \"%s\" is too large (%zu bytes)", kind, path.c_str(), bytes.size());
+        logWarning("Audio: %s \"%s\" is too large (%zu bytes)", kind, path.c_str(), bytes.size());
         return false;
     }
     return true;
@@ -31,13 +31,13 @@ bool readSound(const char* kind, const std::string& path, std::string& bytes) {
 
 SdlMixerAudioDevice* SdlMixerAudioDevice::open() {
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log("Audio: no sound device (%s); playing silently", SDL_GetError());
+        logWarning("Audio: no sound device (%s); playing silently", SDL_GetError());
         return nullptr;
     }
     if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0)
-        log("Audio: this SDL_mixer has no mp3 decoder (%s); mp3 sounds will not play", Mix_GetError());
+        logWarning("Audio: this SDL_mixer has no mp3 decoder (%s); mp3 sounds will not play", Mix_GetError());
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log("Audio: cannot open the mixer (%s); playing silently", Mix_GetError());
+        logWarning("Audio: cannot open the mixer (%s); playing silently", Mix_GetError());
         Mix_Quit();
         return nullptr;
     }
@@ -62,7 +62,7 @@ Mix_Music* SdlMixerAudioDevice::music(const std::string& path) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
     Mix_Music* m = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
     if (!m) {
-        log("Audio: cannot decode music \"%s\": %s", path.c_str(), Mix_GetError());
+        logWarning("Audio: cannot decode music \"%s\": %s", path.c_str(), Mix_GetError());
         return nullptr;
     }
     music_[path] = Music{m, std::move(bytes)};
@@ -78,7 +78,7 @@ Mix_Chunk* SdlMixerAudioDevice::chunk(const std::string& path) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
     if (!c) {
-        log("Audio: cannot decode effect \"%s\": %s", path.c_str(), Mix_GetError());
+        logWarning("Audio: cannot decode effect \"%s\": %s", path.c_str(), Mix_GetError());
         return nullptr;
     }
     chunks_[path] = c;
@@ -91,7 +91,7 @@ bool SdlMixerAudioDevice::playMusic(const std::string& fullPath, bool loop) {
     Mix_Music* m = music(fullPath);
     if (!m) return false;
     if (Mix_PlayMusic(m, loop ? -1 : 1) != 0) {
-        log("Audio: cannot play music \"%s\": %s", fullPath.c_str(), Mix_GetError());
+        logWarning("Audio: cannot play music \"%s\": %s", fullPath.c_str(), Mix_GetError());
         return false;
     }
     current_ = fullPath;

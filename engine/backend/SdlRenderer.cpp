@@ -190,7 +190,7 @@ SDL_Texture* SdlRenderer::handleFor(Texture2D* texture) {
         opaque = allOpaque(image);
     }
     if (!made) {
-        log("SdlRenderer: cannot make a %d x %d texture for \"%s\": %s", w, h, texture->getPath().c_str(),
+        logWarning("SdlRenderer: cannot make a %d x %d texture for \"%s\": %s", w, h, texture->getPath().c_str(),
             SDL_GetError());
         return nullptr;
     }
@@ -245,7 +245,7 @@ const SDL_Rect* SdlRenderer::frameClip() {
 }
 
 void SdlRenderer::beginFrame(const Color4B& clear) {
-    if (levels_.size() > 1) log("SdlRenderer: %zu render targets were left pushed; dropping them", levels_.size() - 1);
+    if (levels_.size() > 1) logWarning("SdlRenderer: %zu render targets were left pushed; dropping them", levels_.size() - 1);
     levels_.clear();
     levels_.push_back(Level{nullptr, screenMapping(), {}});
     SDL_SetRenderTarget(renderer_, nullptr);
@@ -517,7 +517,7 @@ void SdlRenderer::pushTarget(Texture2D* target, const Size& designSize, const Co
     SDL_Texture* handle = target && target->isRenderTarget() ? handleFor(target) : nullptr;
     if (!handle || designSize.width <= 0 || designSize.height <= 0) {
         // Keep pushes and pops paired even when the target is unusable: draw to nowhere.
-        log("SdlRenderer: cannot draw into that render target; its picture stays as it was");
+        logWarning("SdlRenderer: cannot draw into that render target; its picture stays as it was");
         levels_.push_back(Level{levels_.back().texture, levels_.back().toPixels, {SDL_Rect{-10, -10, 1, 1}}});
         applyClip();
         return;
@@ -538,7 +538,7 @@ void SdlRenderer::pushTarget(Texture2D* target, const Size& designSize, const Co
 
 void SdlRenderer::popTarget() {
     if (levels_.size() <= 1) {
-        log("SdlRenderer: popTarget without a pushed target");
+        logWarning("SdlRenderer: popTarget without a pushed target");
         return;
     }
     levels_.pop_back();
@@ -574,7 +574,7 @@ bool SdlRenderer::readPixels(Image& out, Texture2D* target) {
     SDL_SetRenderTarget(renderer_, current);
     applyClip();
     if (rc != 0) {
-        log("SdlRenderer: cannot read the picture back: %s", SDL_GetError());
+        logWarning("SdlRenderer: cannot read the picture back: %s", SDL_GetError());
         return false;
     }
     out = std::move(image);

@@ -18,7 +18,7 @@ std::vector<FiniteTimeAction*> retainAll(FiniteTimeAction* const* actions, size_
     for (size_t i = 0; i < count; ++i) {
         FiniteTimeAction* a = actions[i];
         if (!a) {
-            log("%s: a null action in the list was skipped", owner);
+            logWarning("%s: a null action in the list was skipped", owner);
             continue;
         }
         a->retain();
@@ -487,7 +487,7 @@ Spawn* Spawn::reverse() const {
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
     if (!action) {
-        log("Repeat::create: no action to repeat");
+        logWarning("Repeat::create: no action to repeat");
         return nullptr;
     }
     auto* a = new Repeat();
@@ -565,7 +565,7 @@ Repeat* Repeat::reverse() const { return Repeat::create(inner_->reverse(), times
 
 RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
     if (!action) {
-        log("RepeatForever::create: no action to repeat");
+        logWarning("RepeatForever::create: no action to repeat");
         return nullptr;
     }
     auto* a = new RepeatForever();

@@ -170,14 +170,14 @@ ActionManager::~ActionManager() {
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) {
-        log("ActionManager::addAction: %s is missing", action ? "the target" : "the action");
+        logWarning("ActionManager::addAction: %s is missing", action ? "the target" : "the action");
         return;
     }
     // One action object runs on one node at a time; running it again would restart it
     // under the first node's feet.
     if (TargetEntry* owner = impl_->find(action->getOriginalTarget())) {
         if (impl_->recordOf(owner, action, nullptr)) {
-            log("ActionManager::addAction: this action is running already; run a clone instead (ignored)");
+            logWarning("ActionManager::addAction: this action is running already; run a clone instead (ignored)");
             return;
         }
     }
@@ -297,7 +297,7 @@ double ActionManager::timeToNextEvent() const {
 void ActionManager::update(float dt) {
     Impl& m = *impl_;
     if (m.updating) {
-        log("ActionManager::update: called from inside an update (ignored)");
+        logWarning("ActionManager::update: called from inside an update (ignored)");
         return;
     }
     m.updating = true;

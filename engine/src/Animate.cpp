@@ -11,7 +11,7 @@ namespace engine {
 
 Animate* Animate::create(Animation* animation) {
     if (!animation) {
-        log("Animate::create: no animation");
+        logWarning("Animate::create: no animation");
         return nullptr;
     }
     auto* a = new Animate();
@@ -36,7 +36,7 @@ void Animate::startWithTarget(Node* target) {
     }
     auto* sprite = dynamic_cast<Sprite*>(target);
     if (!sprite) {
-        log("Animate: the target is not a sprite; the animation shows nothing");
+        logWarning("Animate: the target is not a sprite; the animation shows nothing");
         return;
     }
     if (animation_->getRestoreOriginalFrame() && sprite->getSpriteFrame()) {

@@ -13,7 +13,7 @@ Application* g_application = nullptr;
 
 Application::Application() {
     if (g_application) {
-        log("Application: a second application object was made; the first one stays registered");
+        logWarning("Application: a second application object was made; the first one stays registered");
         return;
     }
     g_application = this;

@@ -99,7 +99,7 @@ void AudioEngine::notify(const char* what, const std::string& file) {
 std::string AudioEngine::resolve(const char* what, const std::string& file) const {
     static detail::ResolvedPaths* paths = new detail::ResolvedPaths();   // main thread only
     std::string full = paths->resolve(file);
-    if (full.empty()) log("AudioEngine: %s: sound \"%s\" not found on the asset path", what, file.c_str());
+    if (full.empty()) logWarning("AudioEngine: %s: sound \"%s\" not found on the asset path", what, file.c_str());
     return full;
 }
 
@@ -107,7 +107,7 @@ void AudioEngine::preloadBackgroundMusic(const std::string& file) {
     notify("preloadMusic", file);
     std::string full = resolve("preload music", file);
     if (!full.empty() && !device()->loadMusic(full))
-        log("AudioEngine: music \"%s\" cannot be loaded", full.c_str());
+        logWarning("AudioEngine: music \"%s\" cannot be loaded", full.c_str());
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
@@ -115,7 +115,7 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     std::string full = resolve("play music", file);
     if (full.empty()) return;
     if (!device()->playMusic(full, loop)) {
-        log("AudioEngine: music \"%s\" cannot be played", full.c_str());
+        logWarning("AudioEngine: music \"%s\" cannot be played", full.c_str());
         musicPlaying_ = false;
         return;
     }
@@ -136,7 +136,7 @@ void AudioEngine::preloadEffect(const std::string& file) {
     notify("preloadEffect", file);
     std::string full = resolve("preload effect", file);
     if (!full.empty() && !device()->loadEffect(full))
-        log("AudioEngine: effect \"%s\" cannot be loaded", full.c_str());
+        logWarning("AudioEngine: effect \"%s\" cannot be loaded", full.c_str());
 }
 
 unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
@@ -145,7 +145,7 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
     if (full.empty()) return 0;
     int handle = device()->playEffect(full, loop, pitch, pan, gain);
     if (handle < 0) {
-        log("AudioEngine: effect \"%s\" could not be played (no free channel or undecodable)", full.c_str());
+        logWarning("AudioEngine: effect \"%s\" could not be played (no free channel or undecodable)", full.c_str());
         return 0;
     }
     // A channel that is reused no longer plays the older sound: forget that id, so

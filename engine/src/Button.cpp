@@ -43,7 +43,7 @@ void Button::loadTextures(const std::string& normalImage, const std::string& pre
         if (name.empty()) return nullptr;
         Sprite* s = Sprite::create(name);
         if (!s) {
-            log("Button: image \"%s\" not found; the button shows nothing for it", name.c_str());
+            logWarning("Button: image \"%s\" not found; the button shows nothing for it", name.c_str());
             return nullptr;
         }
         addChild(s, kImageZ);

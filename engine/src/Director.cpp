@@ -120,7 +120,7 @@ void Director::purgeCachedData() {
     TextureCache* textures = TextureCache::getInstance();
     const size_t before = textures->textureCount();
     textures->removeUnusedTextures();
-    log("Director: low memory: %zu of %zu cached textures dropped", before - textures->textureCount(), before);
+    logInfo("Director: low memory: %zu of %zu cached textures dropped", before - textures->textureCount(), before);
 }
 
 void Director::tick(float dt) {
@@ -199,11 +199,11 @@ bool Director::isInTransition() const { return dynamic_cast<TransitionFade*>(get
 
 void Director::runWithScene(Scene* scene) {
     if (!scene) {
-        log("Director::runWithScene: no scene given (ignored)");
+        logWarning("Director::runWithScene: no scene given (ignored)");
         return;
     }
     if (!stack_.empty() || !requests_.empty()) {
-        log("Director::runWithScene: a scene already runs; it is replaced at the end of the tick");
+        logWarning("Director::runWithScene: a scene already runs; it is replaced at the end of the tick");
         replaceScene(scene);
         return;
     }
@@ -214,7 +214,7 @@ void Director::runWithScene(Scene* scene) {
 
 void Director::replaceScene(Scene* scene) {
     if (!scene) {
-        log("Director::replaceScene: no scene given (ignored)");
+        logWarning("Director::replaceScene: no scene given (ignored)");
         return;
     }
     // The latest request wins over a replace or push not applied yet: the scene it
@@ -228,7 +228,7 @@ void Director::replaceScene(Scene* scene) {
 
 void Director::pushScene(Scene* scene) {
     if (!scene) {
-        log("Director::pushScene: no scene given (ignored)");
+        logWarning("Director::pushScene: no scene given (ignored)");
         return;
     }
     requests_.push_back({RequestKind::PUSH, RefPtr<Scene>(scene)});
@@ -253,7 +253,7 @@ void Director::applyRequest(const SceneRequest& request) {
 
     if (request.kind == RequestKind::POP) {
         if (stack_.size() <= 1) {
-            log("Director::popScene: no scene below the running one (ignored)");
+            logWarning("Director::popScene: no scene below the running one (ignored)");
             return;
         }
         dispatcher_->cancelAllTouches();
@@ -268,13 +268,13 @@ void Director::applyRequest(const SceneRequest& request) {
     auto* fade = dynamic_cast<TransitionFade*>(scene);
     Scene* shown = fade ? fade->getInScene() : scene;
     if (inStack(stack_, scene) || inStack(stack_, shown)) {
-        log("Director: the scene asked for is already on the scene stack (ignored)");
+        logWarning("Director: the scene asked for is already on the scene stack (ignored)");
         return;
     }
 
     if (request.kind == RequestKind::PUSH) {
         if (fade) {
-            log("Director::pushScene: a pushed scene does not fade; pushing its new scene directly");
+            logWarning("Director::pushScene: a pushed scene does not fade; pushing its new scene directly");
             scene = shown;
         }
         dispatcher_->cancelAllTouches();

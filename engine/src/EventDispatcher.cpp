@@ -125,11 +125,11 @@ EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!listener || !node) {
-        log("EventDispatcher: a scene-graph listener needs a listener and a node (ignored)");
+        logWarning("EventDispatcher: a scene-graph listener needs a listener and a node (ignored)");
         return;
     }
     if (listener->registered_) {
-        log("EventDispatcher: this listener is registered already; make a new one per node (ignored)");
+        logWarning("EventDispatcher: this listener is registered already; make a new one per node (ignored)");
         return;
     }
     listener->retain();
@@ -142,11 +142,11 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
     if (!listener) return;
     if (priority == 0) {
-        log("EventDispatcher: fixed priority 0 is reserved for scene-graph listeners (ignored)");
+        logWarning("EventDispatcher: fixed priority 0 is reserved for scene-graph listeners (ignored)");
         return;
     }
     if (listener->registered_) {
-        log("EventDispatcher: this listener is registered already (ignored)");
+        logWarning("EventDispatcher: this listener is registered already (ignored)");
         return;
     }
     listener->retain();

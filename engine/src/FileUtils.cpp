@@ -56,12 +56,12 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& folders) {
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return "";
     if (name.find('\0') != std::string::npos) {
-        log("FileUtils: refusing a file name with a NUL byte (%zu bytes)", name.size());
+        logWarning("FileUtils: refusing a file name with a NUL byte (%zu bytes)", name.size());
         return "";
     }
     if (name[0] == '/') return source_->exists(name) ? name : "";
     if (climbsOut(name)) {
-        log("FileUtils: refusing \"%s\": asset names may not climb out with \"..\"", name.c_str());
+        logWarning("FileUtils: refusing \"%s\": asset names may not climb out with \"..\"", name.c_str());
         return "";
     }
     if (searchPaths_.empty()) return source_->exists(name) ? name : "";

@@ -167,14 +167,14 @@ std::shared_ptr<BMFontConfiguration> BMFontConfiguration::parse(const std::strin
     }
 
     if (!haveCommon || font->lineHeight <= 0 || font->scaleW <= 0 || font->scaleH <= 0) {
-        log("BMFont: \"%s\" is not a usable font: no common line with a positive lineHeight, scaleW and scaleH",
+        logWarning("BMFont: \"%s\" is not a usable font: no common line with a positive lineHeight, scaleW and scaleH",
             fntPath.c_str());
         return nullptr;
     }
     int pageCount = pages.empty() ? 0 : pages.rbegin()->first + 1;
     if (declaredPages >= 0 && declaredPages < pageCount) pageCount = declaredPages;
     if (pageCount <= 0 || pages.count(0) == 0) {
-        log("BMFont: \"%s\" is not a usable font: no page 0", fntPath.c_str());
+        logWarning("BMFont: \"%s\" is not a usable font: no page 0", fntPath.c_str());
         return nullptr;
     }
     std::string folder = folderOf(fntPath);
@@ -198,7 +198,7 @@ std::shared_ptr<BMFontConfiguration> BMFontConfiguration::parse(const std::strin
     }
     std::sort(font->kernings.begin(), font->kernings.end());
     if (dropped > 0)
-        log("BMFont: \"%s\": dropped %zu bad entries (first: %s)", fntPath.c_str(), dropped, firstDrop.c_str());
+        logWarning("BMFont: \"%s\": dropped %zu bad entries (first: %s)", fntPath.c_str(), dropped, firstDrop.c_str());
     return font;
 }
 
@@ -208,14 +208,14 @@ std::shared_ptr<BMFontConfiguration> BMFontConfiguration::load(const std::string
     std::lock_guard<std::mutex> lock(mutex);
     std::string full = FileUtils::getInstance()->fullPathForFilename(fntPath);
     if (full.empty()) {
-        log("BMFont: font \"%s\" not found on the asset path", fntPath.c_str());
+        logWarning("BMFont: font \"%s\" not found on the asset path", fntPath.c_str());
         return nullptr;
     }
     auto it = cache->find(full);
     if (it != cache->end()) return it->second;
     std::string text;
     if (!FileUtils::getInstance()->getAssetSource()->read(full, text)) {
-        log("BMFont: font \"%s\" cannot be read", full.c_str());
+        logWarning("BMFont: font \"%s\" cannot be read", full.c_str());
         return nullptr;
     }
     // Page names are kept relative to the name asked for, so they resolve along the

@@ -35,7 +35,7 @@ void Layout::setBackGroundImage(const std::string& filename) {
     if (filename.empty()) return;
     background_ = Sprite::create(filename);
     if (!background_) {
-        log("Layout: background image \"%s\" not found", filename.c_str());
+        logWarning("Layout: background image \"%s\" not found", filename.c_str());
         return;
     }
     background_->setAnchorPoint(Vec2::ANCHOR_MIDDLE);

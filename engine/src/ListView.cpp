@@ -93,11 +93,11 @@ void ListView::setContentSize(const Size& size) {
 
 void ListView::pushBackCustomItem(Widget* item) {
     if (!item) {
-        log("ListView::pushBackCustomItem: no item given (ignored)");
+        logWarning("ListView::pushBackCustomItem: no item given (ignored)");
         return;
     }
     if (item->getParent()) {
-        log("ListView::pushBackCustomItem: the item already has a parent (ignored)");
+        logWarning("ListView::pushBackCustomItem: the item already has a parent (ignored)");
         return;
     }
     inner_->addChild(item);

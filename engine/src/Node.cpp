@@ -66,20 +66,20 @@ void Node::addChild(Node* child, int localZOrder) { addChild(child, localZOrder,
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
     if (!child) {
-        log("Node::addChild: no child given (ignored)");
+        logWarning("Node::addChild: no child given (ignored)");
         return;
     }
     if (child == this) {
-        log("Node::addChild: a node cannot be its own child (ignored)");
+        logWarning("Node::addChild: a node cannot be its own child (ignored)");
         return;
     }
     if (child->parent_) {
-        log("Node::addChild: the child already has a parent; remove it from there first (ignored)");
+        logWarning("Node::addChild: the child already has a parent; remove it from there first (ignored)");
         return;
     }
     for (Node* p = this; p; p = p->parent_) {
         if (p == child) {
-            log("Node::addChild: the child is an ancestor of this node (ignored)");
+            logWarning("Node::addChild: the child is an ancestor of this node (ignored)");
             return;
         }
     }
@@ -126,7 +126,7 @@ void Node::removeChildByTag(int tag, bool cleanup) {
     if (Node* child = getChildByTag(tag))
         removeChild(child, cleanup);
     else
-        log("Node::removeChildByTag: no child with tag %d", tag);
+        logWarning("Node::removeChildByTag: no child with tag %d", tag);
 }
 
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
@@ -271,7 +271,7 @@ Rect Node::getBoundingBox() const {
 
 Action* Node::runAction(Action* action) {
     if (!action) {
-        log("Node::runAction: no action given (ignored)");
+        logWarning("Node::runAction: no action given (ignored)");
         return nullptr;
     }
     Director::getInstance()->getActionManager()->addAction(action, this, frozen());

@@ -34,7 +34,7 @@ GridAction::~GridAction() {
 
 void GridAction::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    if (!dynamic_cast<NodeGrid*>(target)) log("GridAction: its target is not a NodeGrid; nothing will wave");
+    if (!dynamic_cast<NodeGrid*>(target)) logWarning("GridAction: its target is not a NodeGrid; nothing will wave");
     showOnGrid(0.f);
 }
 

@@ -105,7 +105,7 @@ void Ref::retain() { ++refCount_; }
 void Ref::release() {
     if (refCount_ == 0) {
         // A double release would free the object twice; refuse and say so.
-        log("Ref::release: object %p released with no reference left (ignored)", static_cast<void*>(this));
+        logWarning("Ref::release: object %p released with no reference left (ignored)", static_cast<void*>(this));
         return;
     }
     if (--refCount_ == 0) delete this;

@@ -28,7 +28,7 @@ RenderTexture* RenderTexture::create(int width, int height, bool matchFrameResol
 bool RenderTexture::init(int width, int height, bool matchFrameResolution) {
     if (!Node::init()) return false;
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
-        log("RenderTexture: refusing a picture of %d x %d design units", width, height);
+        logWarning("RenderTexture: refusing a picture of %d x %d design units", width, height);
         return false;
     }
     width_ = width;

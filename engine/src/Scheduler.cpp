@@ -124,7 +124,7 @@ Scheduler::~Scheduler() = default;
 void Scheduler::schedule(const Callback& callback, void* target, float interval, int repeat, float delay,
                          bool paused, const std::string& key) {
     if (!callback || !target) {
-        log("Scheduler::schedule: timer \"%s\" has no %s (ignored)", key.c_str(),
+        logWarning("Scheduler::schedule: timer \"%s\" has no %s (ignored)", key.c_str(),
             callback ? "target" : "call-back");
         return;
     }
@@ -206,7 +206,7 @@ bool Scheduler::isTargetPaused(void* target) const {
 void Scheduler::update(float dt) {
     Impl& m = *impl_;
     if (m.updating) {
-        log("Scheduler::update: called from inside an update (ignored)");
+        logWarning("Scheduler::update: called from inside an update (ignored)");
         return;
     }
     if (dt < 0.f) dt = 0.f;

@@ -103,7 +103,7 @@ void Sprite::setTexture(Texture2D* texture) {
 bool Sprite::setSpriteFrame(const std::string& frameName) {
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
     if (!frame) {
-        log("Sprite: no sprite frame named \"%s\" in the frame cache", frameName.c_str());
+        logWarning("Sprite: no sprite frame named \"%s\" in the frame cache", frameName.c_str());
         return false;
     }
     setSpriteFrame(frame);

@@ -172,20 +172,20 @@ struct SpriteFrameCache::Impl {
                              pugi::xml_node& root) {
         pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
         if (!parsed) {
-            log("SpriteFrameCache: \"%s\" is not a readable list: %s at byte %lld", name.c_str(),
+            logWarning("SpriteFrameCache: \"%s\" is not a readable list: %s at byte %lld", name.c_str(),
                 parsed.description(), (long long)parsed.offset);
             return false;
         }
         int depth = documentDepth(doc);
         if (depth > kMaxPlistDepth) {
-            log("SpriteFrameCache: \"%s\" is nested deeper than %d levels; not an atlas list", name.c_str(),
+            logWarning("SpriteFrameCache: \"%s\" is nested deeper than %d levels; not an atlas list", name.c_str(),
                 kMaxPlistDepth);
             return false;
         }
         root = doc.child("plist").child("dict");
         if (!root) root = doc.child("dict");
         if (!root) {
-            log("SpriteFrameCache: \"%s\" has no top dictionary", name.c_str());
+            logWarning("SpriteFrameCache: \"%s\" has no top dictionary", name.c_str());
             return false;
         }
         return true;
@@ -204,7 +204,7 @@ SpriteFrameCache::~SpriteFrameCache() { removeSpriteFrames(); }
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
     std::string text;
     if (!FileUtils::getInstance()->getDataFromFile(plistPath, text)) {
-        log("SpriteFrameCache: atlas list \"%s\" not found", plistPath.c_str());
+        logWarning("SpriteFrameCache: atlas list \"%s\" not found", plistPath.c_str());
         return false;
     }
     pugi::xml_document doc;
@@ -221,7 +221,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
     }
     Texture2D* texture = TextureCache::getInstance()->addImage(image);
     if (!texture) {
-        log("SpriteFrameCache: atlas list \"%s\": its image \"%s\" cannot be loaded", plistPath.c_str(),
+        logWarning("SpriteFrameCache: atlas list \"%s\": its image \"%s\" cannot be loaded", plistPath.c_str(),
             image.c_str());
         return false;
     }
@@ -232,7 +232,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath, Tex
     if (!texture) return addSpriteFramesWithFile(plistPath);  // fall back to the list's own image
     std::string text;
     if (!FileUtils::getInstance()->getDataFromFile(plistPath, text)) {
-        log("SpriteFrameCache: atlas list \"%s\" not found", plistPath.c_str());
+        logWarning("SpriteFrameCache: atlas list \"%s\" not found", plistPath.c_str());
         return false;
     }
     return addSpriteFramesWithText(text, texture, plistPath);
@@ -245,7 +245,7 @@ bool SpriteFrameCache::addSpriteFramesWithText(const std::string& plistText, Tex
     if (!Impl::loadDocument(doc, plistText, nameForLog, root)) return false;
     pugi::xml_node frames = dictValue(root, "frames");
     if (!frames || std::strcmp(frames.name(), "dict") != 0) {
-        log("SpriteFrameCache: \"%s\" has no \"frames\" dictionary", nameForLog.c_str());
+        logWarning("SpriteFrameCache: \"%s\" has no \"frames\" dictionary", nameForLog.c_str());
         return false;
     }
     size_t added = 0, skipped = 0;
@@ -279,7 +279,7 @@ bool SpriteFrameCache::addSpriteFramesWithText(const std::string& plistText, Tex
         ++added;
     }
     if (skipped > 0)
-        log("SpriteFrameCache: \"%s\": skipped %zu of %zu frames (first %s)", nameForLog.c_str(), skipped,
+        logWarning("SpriteFrameCache: \"%s\": skipped %zu of %zu frames (first %s)", nameForLog.c_str(), skipped,
             skipped + added, firstSkip.c_str());
     return true;
 }

@@ -237,7 +237,7 @@ TextureCache::~TextureCache() {
 Texture2D* TextureCache::addImage(const std::string& path) {
     const std::string& full = impl_->paths.resolve(path);
     if (full.empty()) {
-        log("TextureCache: image \"%s\" not found on the asset path", path.c_str());
+        logWarning("TextureCache: image \"%s\" not found on the asset path", path.c_str());
         return nullptr;
     }
     auto it = impl_->textures.find(full);
@@ -248,10 +248,10 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     switch (loadImage(*FileUtils::getInstance()->getAssetSource(), installedDecoder().get(), full,
                       impl_->pixelsSkipped, image, why)) {
         case Loaded::UNREADABLE:
-            log("TextureCache: image \"%s\" cannot be read", full.c_str());
+            logWarning("TextureCache: image \"%s\" cannot be read", full.c_str());
             return nullptr;
         case Loaded::UNDECODABLE:
-            log("TextureCache: image \"%s\" cannot be decoded: %s", full.c_str(), why.c_str());
+            logWarning("TextureCache: image \"%s\" cannot be decoded: %s", full.c_str(), why.c_str());
             return nullptr;
         case Loaded::OK:
             break;
@@ -342,7 +342,7 @@ void TextureCache::processAsyncCompletions(bool waitForAll) {
         if (!texture && job->prefetch) continue;   // whoever asks for it later says why it failed
         if (!texture) {
             const std::string& where = job->fullPath.empty() ? job->name : job->fullPath;
-            log("TextureCache: image \"%s\" could not be loaded: %s", where.c_str(),
+            logWarning("TextureCache: image \"%s\" could not be loaded: %s", where.c_str(),
                 job->why.empty() ? "unknown error" : job->why.c_str());
         }
         if (job->callback) job->callback(texture);

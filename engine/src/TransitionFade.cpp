@@ -11,7 +11,7 @@ namespace engine {
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color) {
     if (!scene) {
-        log("TransitionFade::create: no scene to fade to");
+        logWarning("TransitionFade::create: no scene to fade to");
         return nullptr;
     }
     auto* t = new TransitionFade();

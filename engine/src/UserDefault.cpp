@@ -363,13 +363,13 @@ struct UserDefault::Impl {
         if (fs().kind(name) != FileLayer::Kind::OTHER) return;
         std::string aside;
         if (moveAside(name, aside))
-            log("UserDefault: \"%s\" was not a file; moved it aside to \"%s\"", name.c_str(), aside.c_str());
+            logWarning("UserDefault: \"%s\" was not a file; moved it aside to \"%s\"", name.c_str(), aside.c_str());
     }
 
     // The data folder went away while the game ran (or never was): make it again.
     bool remakeFolder() {
         if (fs().makeFolders(folder()) != 0) return false;
-        log("UserDefault: the data folder \"%s\" was missing; made it", folder().c_str());
+        logInfo("UserDefault: the data folder \"%s\" was missing; made it", folder().c_str());
         if (heldLock >= 0) {
             // The held lock went with the old folder: take the new folder's.
             heldLayer->unlock(heldLock);
@@ -400,7 +400,7 @@ struct UserDefault::Impl {
                 if (handle_ >= 0) return;
                 if (errno == EWOULDBLOCK) {
                     if (!store_.warnedWaiting)
-                        log("UserDefault: another process is using the data folder \"%s\"; waiting for it",
+                        logWarning("UserDefault: another process is using the data folder \"%s\"; waiting for it",
                             store_.folder().c_str());
                     store_.warnedWaiting = true;
                     handle_ = fs.lock(name, true);
@@ -480,7 +480,7 @@ struct UserDefault::Impl {
         if (notes.empty()) return;
         std::string line;
         for (const std::string& note : notes) line += (line.empty() ? "" : "; ") + note;
-        log("UserDefault: %s", line.c_str());
+        logWarning("UserDefault: %s", line.c_str());
     }
 
     void ensureLoaded() {
@@ -576,7 +576,7 @@ struct UserDefault::Impl {
         } else if (s.main.read != Read::MISSING) {
             std::string aside;
             if (moveAside(path, aside))
-                log("UserDefault: moved an unreadable \"%s\" aside to \"%s\"", path.c_str(), aside.c_str());
+                logWarning("UserDefault: moved an unreadable \"%s\" aside to \"%s\"", path.c_str(), aside.c_str());
         }
         if (fs().rename(tmp, path) != 0) {
             // The backup (or a newer temporary file) holds the state before this write.
@@ -604,13 +604,13 @@ struct UserDefault::Impl {
         if (path.empty()) {
             // No file at all: a store in memory by choice (the platform found no folder).
             for (const auto& [key, e] : changes) entries[key] = e;
-            if (!warnedNoPath) log("UserDefault: no settings file is set; values are kept in memory only");
+            if (!warnedNoPath) logWarning("UserDefault: no settings file is set; values are kept in memory only");
             warnedNoPath = true;
             return false;
         }
         std::string failure;
         if (commit(changes, failure)) return true;
-        log("UserDefault: %s %s not stored: %s", what, keys.c_str(), failure.c_str());
+        logWarning("UserDefault: %s %s not stored: %s", what, keys.c_str(), failure.c_str());
         return false;
     }
 

@@ -15,7 +15,7 @@ View* View::create(const std::string& title) { return createWithFrameSize(title,
 
 void View::setDefaultFrameSize(const Size& framePixels) {
     if (framePixels.width <= 0.f || framePixels.height <= 0.f) {
-        log("View::setDefaultFrameSize: %g x %g pixels is not a frame size (kept %g x %g)", framePixels.width,
+        logWarning("View::setDefaultFrameSize: %g x %g pixels is not a frame size (kept %g x %g)", framePixels.width,
             framePixels.height, defaultFrame.width, defaultFrame.height);
         return;
     }
@@ -34,7 +34,7 @@ View* View::createWithFrameSize(const std::string& title, const Size& framePixel
 
 void View::setFrameSize(const Size& framePixels) {
     if (framePixels.width <= 0.f || framePixels.height <= 0.f) {
-        log("View::setFrameSize: %g x %g pixels is not a frame size (kept %g x %g)", framePixels.width,
+        logWarning("View::setFrameSize: %g x %g pixels is not a frame size (kept %g x %g)", framePixels.width,
             framePixels.height, frame_.width, frame_.height);
         return;
     }
@@ -45,7 +45,7 @@ void View::setFrameSize(const Size& framePixels) {
 
 void View::setWindowSize(const Size& windowPixels) {
     if (windowPixels.width <= 0.f || windowPixels.height <= 0.f) {
-        log("View::setWindowSize: %g x %g pixels is not a window size (kept %g x %g)", windowPixels.width,
+        logWarning("View::setWindowSize: %g x %g pixels is not a window size (kept %g x %g)", windowPixels.width,
             windowPixels.height, window_.width, window_.height);
         return;
     }
@@ -67,7 +67,7 @@ Vec2 View::windowToFrame(const Vec2& windowPixel) const {
 
 void View::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
     if (width <= 0.f || height <= 0.f) {
-        log("View::setDesignResolutionSize: %g x %g is not a design size (ignored)", width, height);
+        logWarning("View::setDesignResolutionSize: %g x %g is not a design size (ignored)", width, height);
         return;
     }
     requested_ = Size(width, height);

@@ -37,7 +37,10 @@ TEST_P(NoMovesLevel, AcceptsNoSwapAndEndsOnceTheFirstBoardIsQuiet) {
     EXPECT_EQ(screen->getMoves(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, NoMovesLevel, ::testing::Values(0, -3));
+INSTANTIATE_TEST_SUITE_P(Limits, NoMovesLevel, ::testing::Values(0, -3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param < 0 ? "minus" + std::to_string(-info.param) : std::to_string(info.param);
+                         });
 
 // ---- touches hit only what the player sees -------------------------------------------
 
