@@ -1,8 +1,13 @@
 #include "Bot.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <map>
+#include <mutex>
+#include <vector>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -29,25 +34,138 @@ std::string levelId(const AutoplayOptions& options) {
     return std::to_string(options.world) + "-" + std::to_string(options.level);
 }
 
-// The store's file operations without the flushes to the disk: a scratch store need
-// not survive a power cut, and flushing after every game costs more than the game. The
-// old file goes before the new one takes its name: renaming over a file makes the file
-// system write the new one out at once, as good as a flush.
-class UnflushedFiles : public engine::FileLayer {
+// The store's files for a scratch store, kept in memory: a scratch store need not
+// survive a power cut, and each of the bot's games commits its records several times:
+// a temporary file made, renamed over the settings file, the old one kept as the backup.
+// On the disk every commit makes a new file (a third of the bot's time went to the file
+// system finding room for it). Here only the settings file itself reaches the disk, its
+// bytes written over the old ones in place, unflushed, at every commit. The folder's lock
+// stays a real one, so two processes on one folder still take turns.
+class ScratchFiles : public engine::FileLayer {
 public:
-    int fsync(int) override { return 0; }
-    int fsyncFolder(const std::string&) override { return 0; }
-    int rename(const std::string& from, const std::string& to) override {
-        ::unlink(to.c_str());
-        return engine::FileLayer::rename(from, to);
+    // The folder's files as the disk holds them now.
+    void take(const std::string& settingsFile) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        files_.clear();
+        settingsFile_ = settingsFile;
+        const std::string folder = folderOf(settingsFile);
+        for (const std::string& name : engine::FileLayer::list(folder)) {
+            const std::string path = folder + name;
+            std::string bytes;
+            if (engine::FileLayer::kind(path) == Kind::FILE && engine::FileLayer::readWhole(path, bytes))
+                files_[path] = std::move(bytes);
+        }
     }
+
+    int open(const std::string& path, int flags, int) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        auto it = files_.find(path);
+        if (it == files_.end() && !(flags & O_CREAT)) return fail(ENOENT);
+        if (it != files_.end() && (flags & O_CREAT) && (flags & O_EXCL)) return fail(EEXIST);
+        std::string& bytes = files_[path];
+        if (flags & O_TRUNC) bytes.clear();
+        const int fd = nextFd_++;
+        open_[fd] = path;
+        return fd;
+    }
+    long write(int fd, const void* data, size_t size) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        auto it = open_.find(fd);
+        if (it == open_.end()) return fail(EBADF);
+        files_[it->second].append(static_cast<const char*>(data), size);
+        return long(size);
+    }
+    int fsync(int fd) override { return 0; }
+    int close(int fd) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return open_.erase(fd) ? 0 : fail(EBADF);
+    }
+    int rename(const std::string& from, const std::string& to) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        auto it = files_.find(from);
+        if (it == files_.end()) return fail(ENOENT);
+        std::string bytes = std::move(it->second);
+        files_.erase(it);
+        files_[to] = std::move(bytes);
+        if (to == settingsFile_) writeThrough(files_[to]);
+        return 0;
+    }
+    int fsyncFolder(const std::string&) override { return 0; }
+    bool readWhole(const std::string& path, std::string& out) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        auto it = files_.find(path);
+        if (it == files_.end()) {
+            errno = ENOENT;
+            return false;
+        }
+        out = it->second;
+        return true;
+    }
+    bool exists(const std::string& path) override { return kind(path) != Kind::NONE; }
+    int unlink(const std::string& path) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return files_.erase(path) ? 0 : fail(ENOENT);
+    }
+    Kind kind(const std::string& path) override {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            if (files_.count(path)) return Kind::FILE;
+        }
+        // A folder or the like in the way is still the disk's; a file there is one of ours
+        // that went.
+        const Kind onDisk = engine::FileLayer::kind(path);
+        return onDisk == Kind::FILE ? Kind::NONE : onDisk;
+    }
+    std::vector<std::string> list(const std::string& folder) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+        std::vector<std::string> names;
+        for (const auto& file : files_)
+            if (file.first.compare(0, prefix.size(), prefix) == 0 && file.first.find('/', prefix.size()) == std::string::npos)
+                names.push_back(file.first.substr(prefix.size()));
+        return names;
+    }
+
+private:
+    static std::string folderOf(const std::string& path) {
+        const size_t slash = path.rfind('/');
+        return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    }
+    static int fail(int error) {
+        errno = error;
+        return -1;
+    }
+    // Over the old bytes in place: the file keeps its place on the disk.
+    void writeThrough(const std::string& bytes) {
+        const int fd = ::open(settingsFile_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) return;
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        if (done == bytes.size() && ::ftruncate(fd, off_t(bytes.size())) != 0) done = 0;
+        ::close(fd);
+    }
+
+    std::mutex mutex_;
+    std::map<std::string, std::string> files_;   // by full path
+    std::map<int, std::string> open_;            // descriptor -> path
+    int nextFd_ = 1 << 20;                       // far from the process's real descriptors
+    std::string settingsFile_;
 };
+
+ScratchFiles& scratchFiles() {
+    static ScratchFiles* files = new ScratchFiles();   // never destroyed: the store may outlive statics
+    return *files;
+}
 
 }  // namespace
 
 engine::FileLayer* scratchStoreFiles() {
-    static UnflushedFiles unflushed;
-    return &unflushed;
+    scratchFiles().take(engine::UserDefault::getFilePath());
+    return &scratchFiles();
 }
 
 void prepareAutoplayProcess() {

@@ -16,8 +16,9 @@ namespace engine {
 class FileLayer;
 }
 
-// The stored settings' file operations for a scratch store: files written whole, never
-// flushed to the disk. Shared; lives for the whole process.
+// The stored settings' file operations for a scratch store, from the folder's files as
+// they are now: the files kept in memory, only the settings file written to the disk (in
+// place, whole, never flushed) at each commit. Shared; lives for the whole process.
 engine::FileLayer* scratchStoreFiles();
 
 // Readies a process that runs nothing but the bot (game --autoplay), before the game

@@ -171,6 +171,28 @@ TEST(Executable, AutoplayRepliesOnStandardOutput) {
     for (const auto& line : lines) EXPECT_EQ(line.rfind("{\"level\":\"1-1\"", 0), 0u) << line;
 }
 
+// The bot's scratch store keeps its files in memory but writes the settings file whole at
+// every commit: after two runs on one folder it is there, readable, alone but for the lock.
+TEST(Executable, AutoplayLeavesAWholeSettingsFileInItsFolder) {
+    REQUIRE_GAME();
+    Scratch scratch;
+    for (int run = 0; run < 2; ++run) {
+        GameRun game = runGame({"--headless", "--autoplay", "1-2", "--runs", "2", "--time", "5", "--data-dir", scratch.path});
+        ASSERT_EQ(game.exitCode, 0) << game.err;
+        ASSERT_EQ(game.outLines().size(), 3u) << game.out;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"settings.dat", "settings.dat.lock"}));
+    std::ifstream in(scratch.path + "/settings.dat");
+    std::string first, line, last;
+    std::getline(in, first);
+    while (std::getline(in, line)) last = line;
+    EXPECT_EQ(first.rfind("candy-settings", 0), 0u) << first;
+    EXPECT_EQ(last.rfind("end ", 0), 0u) << last;
+}
+
 }  // namespace
 
 namespace {
