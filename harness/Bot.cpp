@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -38,9 +39,10 @@ std::string levelId(const AutoplayOptions& options) {
 // survive a power cut, and each of the bot's games commits its records several times:
 // a temporary file made, renamed over the settings file, the old one kept as the backup.
 // On the disk every commit makes a new file (a third of the bot's time went to the file
-// system finding room for it). Here only the settings file itself reaches the disk, its
-// bytes written over the old ones in place, unflushed, at every commit. The folder's lock
-// stays a real one, so two processes on one folder still take turns.
+// system finding room for it). Here the settings file reaches the disk once, when the run
+// is over (save): whole under a temporary name, then renamed over the old one, unflushed.
+// A run killed before leaves the folder as it found it. The folder's lock stays a real
+// one, so two processes on one folder still take turns.
 class ScratchFiles : public engine::FileLayer {
 public:
     // The folder's files as the disk holds them now.
@@ -87,7 +89,6 @@ public:
         std::string bytes = std::move(it->second);
         files_.erase(it);
         files_[to] = std::move(bytes);
-        if (to == settingsFile_) writeThrough(files_[to]);
         return 0;
     }
     int fsyncFolder(const std::string&) override { return 0; }
@@ -135,19 +136,34 @@ private:
         errno = error;
         return -1;
     }
-    // Over the old bytes in place: the file keeps its place on the disk.
-    void writeThrough(const std::string& bytes) {
-        const int fd = ::open(settingsFile_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) return;
+
+public:
+    // The settings file as the run left it, onto the disk. False (with one log line) when
+    // it could not be written; the old file then stays.
+    bool save() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        auto it = files_.find(settingsFile_);
+        if (settingsFile_.empty() || it == files_.end()) return true;
+        const std::string temp = settingsFile_ + "." + std::to_string(::getpid()) + ".tmp";
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        bool ok = fd >= 0;
         size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0) break;
-            done += size_t(n);
+        while (ok && done < it->second.size()) {
+            const ssize_t n = ::write(fd, it->second.data() + done, it->second.size() - done);
+            if (n <= 0) ok = false;
+            else done += size_t(n);
         }
-        if (done == bytes.size() && ::ftruncate(fd, off_t(bytes.size())) != 0) done = 0;
-        ::close(fd);
+        if (fd >= 0 && ::close(fd) != 0) ok = false;
+        if (ok && ::rename(temp.c_str(), settingsFile_.c_str()) != 0) ok = false;
+        if (!ok) {
+            engine::log("bot: the settings of the run could not be written to %s: %s", settingsFile_.c_str(),
+                        std::strerror(errno));
+            ::unlink(temp.c_str());
+        }
+        return ok;
     }
+
+private:
 
     std::mutex mutex_;
     std::map<std::string, std::string> files_;   // by full path
@@ -167,6 +183,8 @@ engine::FileLayer* scratchStoreFiles() {
     scratchFiles().take(engine::UserDefault::getFilePath());
     return &scratchFiles();
 }
+
+bool saveScratchStore() { return scratchFiles().save(); }
 
 void prepareAutoplayProcess() {
     engine::TextureCache::getInstance()->setPixelsSkipped(true);
@@ -218,7 +236,10 @@ int runAutoplay(const AutoplayOptions& options) {
               << ",\"win_rate\":" << decimal(double(wins) / options.runs) << ",\"wall_s\":" << decimal(wall) << "}"
               << std::endl;
     if (!clockWasFixed) engine::Clock::unfix();
-    if (options.scratchStore) engine::UserDefault::setFileLayer(nullptr);
+    if (options.scratchStore) {
+        if (!saveScratchStore()) broken = true;
+        engine::UserDefault::setFileLayer(nullptr);
+    }
     engine::Director::getInstance()->setPicturesSkipped(picturesWereSkipped);
     return broken ? 1 : 0;
 }

@@ -17,9 +17,10 @@ class FileLayer;
 }
 
 // The stored settings' file operations for a scratch store, from the folder's files as
-// they are now: the files kept in memory, only the settings file written to the disk (in
-// place, whole, never flushed) at each commit. Shared; lives for the whole process.
+// they are now, kept in memory until saveScratchStore writes the settings file to the
+// disk (whole, renamed into place, not flushed). Shared; lives for the whole process.
 engine::FileLayer* scratchStoreFiles();
+bool saveScratchStore();
 
 // Readies a process that runs nothing but the bot (game --autoplay), before the game
 // starts: nothing of it is ever drawn or heard, so images are read for their sizes only

@@ -171,8 +171,8 @@ TEST(Executable, AutoplayRepliesOnStandardOutput) {
     for (const auto& line : lines) EXPECT_EQ(line.rfind("{\"level\":\"1-1\"", 0), 0u) << line;
 }
 
-// The bot's scratch store keeps its files in memory but writes the settings file whole at
-// every commit: after two runs on one folder it is there, readable, alone but for the lock.
+// The bot's scratch store keeps its files in memory and writes the settings file once the
+// games are over: after two runs on one folder it is there, whole, alone but for the lock.
 TEST(Executable, AutoplayLeavesAWholeSettingsFileInItsFolder) {
     REQUIRE_GAME();
     Scratch scratch;
