@@ -26,6 +26,7 @@
 #include "LevelData.h"
 #include "PlayGameLayer.h"
 #include "StageInfo.h"
+#include "engine/AssetArchive.h"
 #include "engine/Label.h"
 #include "engine/Ref.h"
 #include "engine/SpriteFrame.h"
@@ -217,6 +218,38 @@ inline void progressReader(const std::string& text) {
         if (again.stars != first.stars || again.state != first.state || again.bestScore != first.bestScore)
             broken("progress", "record reads differently once written back");
     }
+}
+
+// --- asset archives -----------------------------------------------------------------
+
+// An asset archive, as a phone or a port would ship it: refused whole, or every entry it
+// lists has a safe name, reads back whole at its size, and nothing outside its mount is
+// found. The bytes go to a file first, since an archive is read from one.
+inline void archiveReader(const std::string& bytes) {
+    quietLog();
+    static const std::string path = "/tmp/fuzz-archive-" + std::to_string(getpid()) + ".pak";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) broken("fuzz_archive", "cannot write " + path);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    std::string error;
+    auto pack = engine::ArchiveAssetSource::open(path, "m", error);
+    if (!pack) {
+        if (error.empty()) broken("fuzz_archive", "refused without a reason");
+        return;
+    }
+    uint64_t total = 0;
+    for (const std::string& name : pack->entryNames()) {
+        if (!engine::isSafeAssetName(name)) broken("fuzz_archive", "an unsafe name was let in: " + name);
+        std::string data;
+        if (!pack->exists("m/" + name) || !pack->read("m/" + name, data))
+            broken("fuzz_archive", "a listed entry cannot be read: " + name);
+        if (pack->exists(name) || pack->exists("m/../" + name)) broken("fuzz_archive", "found outside its mount: " + name);
+        total += data.size();
+    }
+    // Entries may share bytes, but none reaches past the file.
+    if (pack->entryCount() > 0 && total > uint64_t(pack->entryCount()) * bytes.size())
+        broken("fuzz_archive", "entries larger than the file");
 }
 
 // The settings file itself: the input is the file found at start-up (or its backup, or

@@ -124,6 +124,13 @@ ArchiveAssetSource::~ArchiveAssetSource() {
     if (file_) std::fclose(file_);
 }
 
+std::vector<std::string> ArchiveAssetSource::entryNames() const {
+    std::vector<std::string> names;
+    names.reserve(entries_.size());
+    for (const auto& entry : entries_) names.push_back(entry.first);
+    return names;
+}
+
 bool ArchiveAssetSource::nameFor(const std::string& path, std::string& name) const {
     if (path.compare(0, mount_.size(), mount_) != 0) return false;
     name = path.substr(mount_.size());

@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Readers, Replay,
                                            Target{"fuzz_font", fuzzing::fontReader},
                                            Target{"fuzz_progress", fuzzing::progressReader},
                                            Target{"fuzz_settings", fuzzing::settingsReader},
-                                           Target{"fuzz_image", fuzzing::imageDecoder}),
+                                           Target{"fuzz_image", fuzzing::imageDecoder},
+                                           Target{"fuzz_archive", fuzzing::archiveReader}),
                          [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
 
 TEST(ReplayCommands, EverySeedAndKeptCrashRunsCleanOnAFreshPlayScreen) {

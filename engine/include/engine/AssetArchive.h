@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/AssetSource.h"
 
@@ -35,6 +36,7 @@ public:
     bool exists(const std::string& path) const override;
     bool read(const std::string& path, std::string& bytes) const override;
     size_t entryCount() const { return entries_.size(); }
+    std::vector<std::string> entryNames() const;   // in name order
 
     // Limits that keep a hostile index from asking for unbounded memory.
     static constexpr uint32_t kMaxEntries = 1u << 20;
