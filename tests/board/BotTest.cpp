@@ -119,6 +119,9 @@ TEST(Bot, AutoplayRepeatsItselfForTheSameTime) {
         EXPECT_EQ(first[i].rfind("{\"level\":\"1-2\",\"run\":" + std::to_string(i + 1) + ",\"won\":", 0), 0u)
             << first[i];
         EXPECT_NE(first[i].find("\"virtual_s\":"), std::string::npos);
+        // The level lab's figure of turns that serve no goal reads these two.
+        EXPECT_NE(first[i].find("\"turns\":"), std::string::npos);
+        EXPECT_NE(first[i].find("\"goalless_turns\":"), std::string::npos);
         EXPECT_EQ(first[i], second[i]);
     }
     EXPECT_EQ(first[3].rfind("{\"level\":\"1-2\",\"runs\":3,\"wins\":", 0), 0u) << first[3];
