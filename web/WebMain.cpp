@@ -126,37 +126,20 @@ void setFrame(int w, int h) {
     if (engine::Application* app = engine::Application::getInstance()) app->applicationScreenSizeChanged(w, h);
 }
 
-// SDL reports the mouse in the page's CSS pixels; the game's frame is in device pixels (or
-// the ?window= size). Touches come as fractions of the canvas and need nothing.
 // A hidden tab is the page's way of going to the background (the game stops drawing),
-// as a minimised window is on the desktop.
-int SDLCALL toFramePixels(void*, SDL_Event* event) {
+// as a minimised window is on the desktop. (Mouse and touch need nothing here: the platform
+// maps the window's CSS pixels onto the frame.)
+int SDLCALL visibilityAsMinimise(void*, SDL_Event* event) {
     if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_HIDDEN)
         event->window.event = SDL_WINDOWEVENT_MINIMIZED;
     else if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_SHOWN)
         event->window.event = SDL_WINDOWEVENT_RESTORED;
-    double cssW = 0, cssH = 0;
-    emscripten_get_element_css_size("#canvas", &cssW, &cssH);
-    if (cssW <= 0 || cssH <= 0) return 1;
-    float kx = float(frameWidth) / float(cssW), ky = float(frameHeight) / float(cssH);
-    switch (event->type) {
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            event->button.x = int(event->button.x * kx);
-            event->button.y = int(event->button.y * ky);
-            break;
-        case SDL_MOUSEMOTION:
-            event->motion.x = int(event->motion.x * kx);
-            event->motion.y = int(event->motion.y * ky);
-            break;
-        default: break;
-    }
     return 1;
 }
 
-// Page events into the game. SDL keeps the drawing buffer at the canvas's device pixels
-// but reports the window's size in CSS pixels; the frame is set back to device pixels (or
-// to the fixed ?window= size) right after.
+// Page events into the game. SDL keeps the drawing buffer at the canvas's device pixels and
+// reports the window's size in CSS pixels; the frame follows the canvas's device pixels (or
+// stays at the fixed ?window= size), so a turned phone or a resized window is laid out again.
 bool pumpEvents() {
     bool running = engine::SdlPlatform::getInstance()->pumpEvents();
     if (!fixedFrame) canvasPixels(frameWidth, frameHeight);
@@ -291,19 +274,30 @@ int main(int argc, char** argv) {
     if (!fixedFrame) canvasPixels(w, h);
     frameWidth = w;
     frameHeight = h;
-    SDL_SetEventFilter(toFramePixels, nullptr);
     engine::PlatformOptions platformOptions;
     platformOptions.title = "Sugar Swap";
     platformOptions.framePixels = engine::Size(float(w), float(h));
     platformOptions.dataDir = std::string(kDataFolder) + "/";
     platformOptions.builtInResources = kResources;
+    // The 2-D renderer needs no depth or stencil buffer: asked for none, the browser does not
+    // clear and keep them for every frame (a software WebGL fills each of their pixels too).
+    // SDL's mouse and touch read these two when video starts: the platform's own settings
+    // (fingers as fingers only, the mouse as the mouse only) must be there already.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    }
     engine::SdlPlatform* platform = engine::SdlPlatform::create();
     if (platform == nullptr || !platform->init(platformOptions)) {
         webStartFailed("The game could not start: this browser gave it no drawing surface (WebGL).");
         return 1;
     }
-    // The platform took the window's size in CSS pixels for the frame.
+    // The platform took the window's size in CSS pixels for the frame. The filter goes in
+    // once SDL's events are up.
     setFrame(w, h);
+    SDL_SetEventFilter(visibilityAsMinimise, nullptr);
 
     if (options.clockFixed) engine::Clock::fix(options.clockSeconds);
     // At virtual time a frame waits for the images it asked for, as in the desktop scripts.
