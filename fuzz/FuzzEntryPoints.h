@@ -252,6 +252,32 @@ inline void archiveReader(const std::string& bytes) {
         broken("fuzz_archive", "entries larger than the file");
 }
 
+// The same input as the temporary file a killed write left beside a good file and its
+// backup: the store starts with the newest complete state, which is the good file unless
+// the input itself is one (then it becomes the file, byte for byte), and no temporary file
+// stays behind.
+inline void leftoverTemporaryFile(const std::string& bytes) {
+    const std::string main = MemoryStore::kPath;
+    const std::string temp = main + ".7.tmp";
+    MemoryStore store;
+    engine::UserDefault* settings = store.restart();
+    settings->setStringForKey("k", "good");
+    settings->setStringForKey("k", "newer");
+    const std::string good = store.files.files[main];
+    store.files.files[temp] = bytes;
+
+    settings = store.restart();
+    const std::string k = settings->getStringForKey("k", "");
+    if (store.files.exists(temp)) broken("settings", "a temporary file stayed behind after a start");
+    const std::string& now = store.files.files[main];
+    if (now == good ? k != "newer" : now != bytes)
+        broken("settings", "the state in use is neither the good file nor the recovered temporary file");
+    settings->setStringForKey("probe", "written");
+    settings = store.restart();
+    if (settings->getStringForKey("probe", "") != "written" || settings->getStringForKey("k", "") != k)
+        broken("settings", "a write after a recovery did not survive a restart");
+}
+
 // The settings file itself: the input is the file found at start-up (or its backup, or
 // the file with a good backup beside it, by the first byte). Whatever it holds, the
 // store starts, keeps what it cannot read aside byte for byte, and a value written then
@@ -288,7 +314,9 @@ inline void settingsReader(const std::string& bytes) {
     if (settings->getStringForKey("probe", "") != "written" || settings->getIntegerForKey("number", 0) != -42)
         broken("settings", "a value written after start-up did not survive a restart");
     if (settings->getStringForKey("k", "") != k) broken("settings", "an old value changed across a restart");
+    leftoverTemporaryFile(bytes);
 }
+
 
 // --- automation commands ----------------------------------------------------------------
 
