@@ -18,6 +18,7 @@
 #include "SceneFade.h"
 #include "SharedAnimation.h"
 #include "StageScene.h"
+#include "PlacementRules.h"
 
 using namespace engine;
 using namespace board;
@@ -338,53 +339,56 @@ void PlayGameLayer::createMapGrid() {
 
 void PlayGameLayer::createCandy() {
     Node* boardNode = getBoardNode();
+    CandyTypes given, types;
+    TileMap cells;
+    cellTypes(cells);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) given[r][c] = setup ? setup->candies[r][c] : 0;
+    dealBoard(cells, given, [] { return lrand48(); }, types);
     for (int r = 0; r < kRows; ++r) {
         for (int c = kColumns - 1; c >= 0; --c) {
-            const int cellType = grids[r][c]->getType();
-            int type;
-            if (cellType == kCellHole) {
-                type = kHoleMarker;
-            } else if (cellType == kCellDonut) {
-                type = kDonutFiller;
-            } else if (setup && setup->candies[r][c] >= kCandyMin && setup->candies[r][c] <= kCakeMax) {
-                type = setup->candies[r][c];
-            } else {
-                type = int(lrand48() % kCandyKinds) + kCandyMin;
-            }
-            Candy* piece = Candy::RandomCandy(r, c, type, setup && setup->keys[r][c]);
+            Candy* piece = Candy::RandomCandy(r, c, types[r][c], setup && setup->keys[r][c]);
             candies[r][c] = piece;
             piece->setPosition(piece->getCandyPosition());
             boardNode->addChild(piece, kPieceZ);
         }
     }
 
-    // The first key and the first cake go to the topmost row with real candies.
-    std::vector<Candy*> keyCandidates;
-    for (int r = kRows - 1; r >= 0 && keyCandidates.empty(); --r) {
-        for (int c = 0; c < kColumns; ++c) {
-            if (isOrdinaryCandy(candies[r][c]->getCandyType())) keyCandidates.push_back(candies[r][c]);
-        }
-    }
-    randomKey(keyCandidates);
-
-    std::vector<Candy*> cakeCandidates;
-    for (int r = kRows - 1; r >= 0 && cakeCandidates.empty(); --r) {
-        for (int c = 0; c < kColumns; ++c) {
-            Candy* piece = candies[r][c];
-            if (isOrdinaryCandy(piece->getCandyType()) && !piece->isKey()) cakeCandidates.push_back(piece);
-        }
-    }
-    randomCake(cakeCandidates);
+    KeyFlags keys;
+    keyFlags(keys);
+    putExtras(placeFirstExtras(types, keys, openGoals(), [] { return lrand48(); }));
 }
 
+OpenGoals PlayGameLayer::openGoals() const {
+    OpenGoals goals;
+    for (const RefPtr<Candy>& goal : keyTargets) goals.keys = goals.keys || !goal->isCollectSuccess();
+    for (const RefPtr<Candy>& goal : candyTargets) {
+        if (isCake(goal->getCandyType()) && !goal->isCollectSuccess()) goals.cakeTypes.push_back(goal->getCandyType());
+    }
+    return goals;
+}
+
+void PlayGameLayer::putExtras(const Extras& extras) {
+    if (extras.key) candies[extras.keySpot.row][extras.keySpot.column]->setKey();
+    if (extras.cake) candies[extras.cakeSpot.row][extras.cakeSpot.column]->setCandyType(extras.cakeType);
+    if (extras.cakeGaveUp) log("PlayGameLayer: no cake placed after %d draws", kMaxCakeDraws);
+}
+
+namespace {
+
+SpotList spotsOf(const std::vector<Candy*>& pieces) {
+    SpotList spots;
+    for (const Candy* piece : pieces) spots.add(piece->getRow(), piece->getColumn());
+    return spots;
+}
+
+}  // namespace
+
 void PlayGameLayer::randomKey(std::vector<Candy*> candidates) {
-    if (keyTargets.empty() || hasKey() || candidates.empty()) return;
-    // Keys stop only once every key goal is met: with two key goals of different counts,
-    // stopping at the first one's end would leave the larger one unreachable.
-    const bool anyOpen = std::any_of(keyTargets.begin(), keyTargets.end(),
-                                     [](const RefPtr<Candy>& goal) { return !goal->isCollectSuccess(); });
-    if (!anyOpen) return;
-    candidates[size_t(lrand48()) % candidates.size()]->setKey();
+    KeyFlags keys;
+    keyFlags(keys);
+    const int k = placeKey(keys, spotsOf(candidates), openGoals(), [] { return lrand48(); });
+    if (k >= 0) candidates[size_t(k)]->setKey();
 }
 
 bool PlayGameLayer::hasKey() {
@@ -395,26 +399,13 @@ bool PlayGameLayer::hasKey() {
 }
 
 void PlayGameLayer::randomCake(std::vector<Candy*> candidates) {
-    // Draws again while the drawn candidate carries a key. A refill can hand over a single
-    // new piece that just got the key; then no cake is placed rather than drawing forever.
-    const int kMaxDraws = 1000;
-    for (int draw = 0; draw < kMaxDraws; ++draw) {
-        if (candidates.empty()) return;
-        std::vector<Candy*> openCakeGoals;
-        for (const RefPtr<Candy>& goal : candyTargets) {
-            if (isCake(goal->getCandyType()) && !goal->isCollectSuccess()) openCakeGoals.push_back(goal.get());
-        }
-        if (hasCake() || openCakeGoals.empty()) return;
-        const bool anyWithoutKey = std::any_of(candidates.begin(), candidates.end(),
-                                               [](Candy* c) { return !c->isKey(); });
-        if (!anyWithoutKey) return;
-        const size_t i = size_t(lrand48()) % candidates.size();
-        const size_t j = size_t(lrand48()) % openCakeGoals.size();
-        if (candidates[i]->isKey()) continue;
-        candidates[i]->setCandyType(openCakeGoals[j]->getCandyType());
-        return;
-    }
-    log("PlayGameLayer: no cake placed after %d draws", kMaxDraws);
+    CandyTypes types;
+    KeyFlags keys;
+    candyTypes(types);
+    keyFlags(keys);
+    const CakePlace cake = placeCake(types, keys, spotsOf(candidates), openGoals(), [] { return lrand48(); });
+    if (cake.index >= 0) candidates[size_t(cake.index)]->setCandyType(cake.type);
+    if (cake.gaveUp) log("PlayGameLayer: no cake placed after %d draws", kMaxCakeDraws);
 }
 
 bool PlayGameLayer::hasCake() {
@@ -658,11 +649,10 @@ void PlayGameLayer::doEliminateAction() {
     // The fall reads the cells as the clear left them: a donut cleared now lets pieces in.
     FallPlan plan;
     planFall(cells, types, pieceMarks, [] { return lrand48(); }, plan);
-    std::vector<Candy*> newPieces;
-    applyFall(plan, newPieces);
-
-    if (lrand48() % 2 == 0) randomKey(newPieces);
-    if (lrand48() % 2 == 0) randomCake(newPieces);
+    applyFall(plan);
+    candyTypes(types);
+    keyFlags(keys);
+    putExtras(placeRefillExtras(plan, types, keys, openGoals(), [] { return lrand48(); }));
 
     // The next step may come while pieces still fall: it reads the model, not the picture.
     runAction(Sequence::create(DelayTime::create(plan.longestDrop * kLoopDelayPerRow + kLoopDelayBase),
@@ -683,7 +673,7 @@ void PlayGameLayer::applyClear(const ClearTally& tally) {
         for (int c = 0; c < kColumns; ++c) grids[r][c]->setActionType(kActionNone);
 }
 
-void PlayGameLayer::applyFall(const FallPlan& plan, std::vector<Candy*>& newPieces) {
+void PlayGameLayer::applyFall(const FallPlan& plan) {
     Node* boardNode = getBoardNode();
     for (int c = 0; c < kColumns; ++c) {
         const ColumnFall& fall = plan.columns[c];
@@ -715,7 +705,6 @@ void PlayGameLayer::applyFall(const FallPlan& plan, std::vector<Candy*>& newPiec
                 candies[step.to][c] = piece;
                 piece->setPosition(piece->getCandyPosition());
                 boardNode->addChild(piece, kPieceZ);
-                newPieces.push_back(piece);
                 break;
             }
             }

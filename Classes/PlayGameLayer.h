@@ -12,6 +12,7 @@
 #include "BoardRules.h"
 #include "LevelData.h"
 #include "PlayFeel.h"
+#include "PlacementRules.h"
 #include "engine/Engine.h"
 
 class Candy;
@@ -94,6 +95,7 @@ public:
     void initMap();
     void createMapGrid();
     void createCandy();
+    // A key, and a cake, among these pieces as the rules place them (tests, tools).
     void randomKey(std::vector<Candy*> candidates);
     bool hasKey();
     void randomCake(std::vector<Candy*> candidates);
@@ -148,7 +150,9 @@ private:
     void trySwap(int selectedRow, int selectedColumn, int row, int column);
     // A clearing pass's bursts and cell hits, then its falls and new pieces.
     void applyClear(const board::ClearTally& tally);
-    void applyFall(const board::FallPlan& plan, std::vector<Candy*>& newPieces);
+    void applyFall(const board::FallPlan& plan);
+    board::OpenGoals openGoals() const;
+    void putExtras(const board::Extras& extras);
     void removePiece(Candy* piece);
     void loopCheckIfLive();
     void keyFlags(bool out[board::kRows][board::kColumns]) const;
