@@ -15,6 +15,7 @@
 #include "HostBridge.h"
 #include "MapGrid.h"
 #include "PauseScene.h"
+#include "PlayHud.h"
 #include "SceneFade.h"
 #include "SharedAnimation.h"
 #include "StageScene.h"
@@ -39,27 +40,10 @@ std::function<void(PlayGameLayer&)>& passObserver() {
     return observer;
 }
 
-std::string formatted(const char* format, int a) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, a);
-    return text;
-}
-
 std::string levelName(int world, int level) {
     char text[64];
     std::snprintf(text, sizeof text, "level-%d-%d", world, level);
     return text;
-}
-
-// An image, or an empty sprite when it is missing (the engine logs the name), so the
-// panels placed in it still exist.
-Sprite* imageOrEmpty(const std::string& file) {
-    Sprite* sprite = Sprite::create(file);
-    return sprite ? sprite : Sprite::create();
-}
-
-Vec2 at(const Node* node, float fx, float fy) {
-    return Vec2(node->getContentSize().width * fx, node->getContentSize().height * fy);
 }
 
 bool neighbours(int r1, int c1, int r2, int c2) {
@@ -167,69 +151,13 @@ bool PlayGameLayer::init(int world_, int level_) {
     level = level_;
     if (!Layer::init()) return false;
 
-    const Size win = Director::getInstance()->getWinSize();
-    const float W = win.width, H = win.height;
-    const float scale = getScaleWH();
-
-    Sprite* background = imageOrEmpty("game/bg.jpg");
-    background->setPosition(W / 2, H / 2);
-    addChild(background);
-
-    Sprite* topBar = imageOrEmpty("game/top_bg.png");
-    topBar->setPosition(W / 2, H - topBar->getContentSize().height / 2);
-    topBar->setScale(scale);
-    addChild(topBar);
-
-    Sprite* scorePanel = imageOrEmpty("game/score_bg.png");
-    scorePanel->setPosition(at(topBar, 0.81f, 0.722f));
-    topBar->addChild(scorePanel);
-    scoreLabel = Label::createWithBMFont("game/step_num.fnt", formatted("%d", score),
-                                         TextHAlignment::LEFT, 0);
-    if (scoreLabel) {
-        scoreLabel->setPosition(at(scorePanel, 0.5f, 0.4f));
-        scorePanel->addChild(scoreLabel);
-    }
-
-    Sprite* movesPanel = imageOrEmpty("game/step_bg.png");
-    movesPanel->setPosition(at(topBar, 0.81f, 0.24f));
-    topBar->addChild(movesPanel);
     moves = readMoves();
-    movesLabel = Label::createWithBMFont("game/step_num.fnt", formatted("%d", moves),
-                                         TextHAlignment::LEFT, 0);
-    if (movesLabel) {
-        movesLabel->setPosition(at(movesPanel, 0.7f, 0.7f));
-        movesPanel->addChild(movesLabel);
-    }
-
-    Sprite* goalPanel = imageOrEmpty("game/target_bg.png");
-    goalPanel->setPosition(at(topBar, 0.19f, 0.5f));
-    topBar->addChild(goalPanel);
-    initTarget(goalPanel);
-
-    Node* title = Node::create();
-    title->setContentSize(Size(200.f, 48.f));
-    title->setAnchorPoint(Vec2(0.5f, 0.5f));
-    title->setPosition(0.5f * W, 0.1f * H);
-    addChild(title);
-    Sprite* titleImage = imageOrEmpty("game/level_title.png");
-    titleImage->setPosition(at(title, 0.24f, 0.5f));
-    title->addChild(titleImage);
-    char levelText[32];
-    std::snprintf(levelText, sizeof levelText, "%d-%d", world, level);
-    if (Label* levelLabel = Label::createWithBMFont("game/level_num.fnt", levelText,
-                                                    TextHAlignment::LEFT, 0)) {
-        levelLabel->setPosition(at(title, 0.81f, 0.5f));
-        title->addChild(levelLabel);
-    }
-
-    if (Button* pause = Button::create("game/pause.png")) {
-        pause->setName("pause");
-        pause->setPosition(0.86f * W, 0.1f * H);
-        pause->setTouchEnabled(true);
-        pause->addTouchEventListener(
-            [this](Ref* sender, Widget::TouchEventType type) { menuPauseCallback(sender, type); });
-        addChild(pause);
-    }
+    std::vector<GoalRecord> candyGoals, mapGoals, keyGoals;
+    readTargets(candyGoals, mapGoals, keyGoals);
+    const PlayHud hud = buildPlayHud(this, world, level, score, moves, candyGoals, mapGoals, keyGoals, goals,
+                                     [this](Ref* sender, Widget::TouchEventType type) { menuPauseCallback(sender, type); });
+    scoreLabel = hud.scoreLabel;
+    movesLabel = hud.movesLabel;
 
     srand48(long(Clock::nowSeconds()));
     initMap();
@@ -302,7 +230,7 @@ void PlayGameLayer::attachFeel() {
     overlay->setScale(board->getScale());
     overlay->setPosition(board->getPosition());
     addChild(overlay, 2);
-    feel.attach(overlay, static_cast<BoardNode*>(board), scoreLabel, &candyTargets, &mapTargets, &keyTargets);
+    feel.attach(overlay, static_cast<BoardNode*>(board), scoreLabel, &goals.candies, &goals.cells, &goals.keys);
 }
 
 Node* PlayGameLayer::getBoardNode() const {
@@ -356,16 +284,7 @@ void PlayGameLayer::createCandy() {
 
     KeyFlags keys;
     keyFlags(keys);
-    putExtras(placeFirstExtras(types, keys, openGoals(), [] { return lrand48(); }));
-}
-
-OpenGoals PlayGameLayer::openGoals() const {
-    OpenGoals goals;
-    for (const RefPtr<Candy>& goal : keyTargets) goals.keys = goals.keys || !goal->isCollectSuccess();
-    for (const RefPtr<Candy>& goal : candyTargets) {
-        if (isCake(goal->getCandyType()) && !goal->isCollectSuccess()) goals.cakeTypes.push_back(goal->getCandyType());
-    }
-    return goals;
+    putExtras(placeFirstExtras(types, keys, goals.open(), [] { return lrand48(); }));
 }
 
 void PlayGameLayer::putExtras(const Extras& extras) {
@@ -387,7 +306,7 @@ SpotList spotsOf(const std::vector<Candy*>& pieces) {
 void PlayGameLayer::randomKey(std::vector<Candy*> candidates) {
     KeyFlags keys;
     keyFlags(keys);
-    const int k = placeKey(keys, spotsOf(candidates), openGoals(), [] { return lrand48(); });
+    const int k = placeKey(keys, spotsOf(candidates), goals.open(), [] { return lrand48(); });
     if (k >= 0) candidates[size_t(k)]->setKey();
 }
 
@@ -403,7 +322,7 @@ void PlayGameLayer::randomCake(std::vector<Candy*> candidates) {
     KeyFlags keys;
     candyTypes(types);
     keyFlags(keys);
-    const CakePlace cake = placeCake(types, keys, spotsOf(candidates), openGoals(), [] { return lrand48(); });
+    const CakePlace cake = placeCake(types, keys, spotsOf(candidates), goals.open(), [] { return lrand48(); });
     if (cake.index >= 0) candidates[size_t(cake.index)]->setCandyType(cake.type);
     if (cake.gaveUp) log("PlayGameLayer: no cake placed after %d draws", kMaxCakeDraws);
 }
@@ -638,11 +557,11 @@ void PlayGameLayer::doEliminateAction() {
     applyClear(tally);
 
     // Each goal is told once a pass, so its label is laid out once.
-    if (tally.donuts) collectMap(kCellDonut, tally.donuts);
+    if (tally.donuts) goals.collectMap(kCellDonut, tally.donuts);
     for (int type = 0; type <= kCakeMax; ++type)
-        if (tally.candies[type]) collectCandy(type, tally.candies[type]);
-    if (tally.keys) collectKey(tally.keys);
-    if (tally.layers) collectMap(kCellLayerMin, tally.layers);
+        if (tally.candies[type]) goals.collectCandy(type, tally.candies[type]);
+    if (tally.keys) goals.collectKey(tally.keys);
+    if (tally.layers) goals.collectMap(kCellLayerMin, tally.layers);
     if (tally.cleared) playEffect("music/clear.mp3");
     if (tally.points) increaseScore(tally.points);
 
@@ -652,7 +571,7 @@ void PlayGameLayer::doEliminateAction() {
     applyFall(plan);
     candyTypes(types);
     keyFlags(keys);
-    putExtras(placeRefillExtras(plan, types, keys, openGoals(), [] { return lrand48(); }));
+    putExtras(placeRefillExtras(plan, types, keys, goals.open(), [] { return lrand48(); }));
 
     // The next step may come while pieces still fall: it reads the model, not the picture.
     runAction(Sequence::create(DelayTime::create(plan.longestDrop * kLoopDelayPerRow + kLoopDelayBase),
@@ -721,66 +640,6 @@ void PlayGameLayer::removePiece(Candy* piece) {
 
 // ------------------------------------------------------------------ goals, moves, score
 
-void PlayGameLayer::initTarget(Node* panel) {
-    std::vector<GoalRecord> candyGoals, mapGoals, keyGoals;
-    readTargets(candyGoals, mapGoals, keyGoals);
-    auto value = [](const GoalRecord& goal, const char* key) {
-        auto it = goal.find(key);
-        return it == goal.end() ? 0 : it->second;
-    };
-    int index = 0;
-    auto place = [&](Node* icon) {
-        const float x = panel->getContentSize().width * (index % 2 == 0 ? 0.25f : 0.68f);
-        const float y = panel->getContentSize().height * (index < 2 ? 0.65f : 0.37f);
-        icon->setPosition(x, y);
-        icon->setScale(0.85f);
-        panel->addChild(icon);
-        ++index;
-    };
-    for (const GoalRecord& goal : candyGoals) {
-        if (Candy* icon = Candy::createCollectCandy(value(goal, "candy_type"), value(goal, "collects"))) {
-            place(icon);
-            candyTargets.emplace_back(icon);
-        }
-    }
-    for (const GoalRecord& goal : mapGoals) {
-        if (MapGrid* icon = MapGrid::createCollectMap(value(goal, "map_type"), value(goal, "collects"))) {
-            place(icon);
-            mapTargets.emplace_back(icon);
-        }
-    }
-    for (const GoalRecord& goal : keyGoals) {
-        if (Candy* icon = Candy::createCollectKey(value(goal, "collects"))) {
-            place(icon);
-            keyTargets.emplace_back(icon);
-        }
-    }
-}
-
-void PlayGameLayer::collectCandy(int type, int count) {
-    for (const RefPtr<Candy>& icon : candyTargets)
-        if (icon->getCandyType() == type) icon->collecting(count);
-}
-
-void PlayGameLayer::collectMap(int type, int count) {
-    for (const RefPtr<MapGrid>& icon : mapTargets)
-        if (icon->getType() == type) icon->collecting(count);
-}
-
-void PlayGameLayer::collectKey(int count) {
-    for (const RefPtr<Candy>& icon : keyTargets) icon->collecting(count);
-}
-
-bool PlayGameLayer::checkGoalsCompleted() {
-    for (const RefPtr<Candy>& icon : candyTargets)
-        if (!icon->isCollectSuccess()) return false;
-    for (const RefPtr<MapGrid>& icon : mapTargets)
-        if (!icon->isCollectSuccess()) return false;
-    for (const RefPtr<Candy>& icon : keyTargets)
-        if (!icon->isCollectSuccess()) return false;
-    return true;
-}
-
 bool PlayGameLayer::checkCake() {
     CandyTypes types;
     ActionMarks pieceMarks, cellMarks;
@@ -803,20 +662,16 @@ void PlayGameLayer::collectCake() {
             }
             cakesBeingCollected.push_back(piece);
             piece->doCollectCakeAction();
-            collectCandy(piece->getCandyType());
+            goals.collectCandy(piece->getCandyType());
             runAction(Sequence::create(DelayTime::create(kCakeCollectTime),
                                        CallFunc::create([this] { doEliminateAction(); })));
         }
     }
 }
 
-void PlayGameLayer::showLabel(Label* label, int value) {
-    if (label) label->setString(formatted("%d", value));
-}
-
 void PlayGameLayer::decreaseMoves() {
     if (moves > 0) --moves;
-    showLabel(movesLabel, moves);
+    showNumber(movesLabel, moves);
     if (moves == 0) {
         // No more swaps, also none during the last cascade.
         removeTouchListener();
@@ -902,7 +757,7 @@ void PlayGameLayer::menuPauseCallback(Ref* sender, Widget::TouchEventType eventT
 // ------------------------------------------------------------------ turn loop
 
 void PlayGameLayer::loopCheck() {
-    if (checkGoalsCompleted()) {
+    if (goals.allMet()) {
         if (!isGameOver) gameOver(true);
     } else if (moves == 0 && !check()) {
         if (!isGameOver) gameOver(false);

@@ -12,6 +12,7 @@
 #include "BoardRules.h"
 #include "LevelData.h"
 #include "PlayFeel.h"
+#include "PlayHud.h"
 #include "PlacementRules.h"
 #include "engine/Engine.h"
 
@@ -64,13 +65,7 @@ public:
     void removeAnimationCallBack(engine::Node* node, int number);
 
     // Goals, moves and score.
-    void initTarget(engine::Node* panel);
-    // `count` pieces at once: a clearing pass counts its pieces first and sets each goal's
-    // count label once.
-    void collectCandy(int type, int count = 1);
-    void collectMap(int type, int count = 1);
-    void collectKey(int count = 1);
-    bool checkGoalsCompleted();
+    bool checkGoalsCompleted() const { return goals.allMet(); }
     bool checkCake();
     void collectCake();
     void decreaseMoves();
@@ -114,9 +109,9 @@ public:
     bool getIsGameOver() const { return isGameOver; }
     int getTouchId() const { return touchId; }
     Candy* getSelectedCandy() const { return selectedCandy; }
-    const std::vector<engine::RefPtr<Candy>>& getCandyTargets() const { return candyTargets; }
-    const std::vector<engine::RefPtr<MapGrid>>& getMapTargets() const { return mapTargets; }
-    const std::vector<engine::RefPtr<Candy>>& getKeyTargets() const { return keyTargets; }
+    const std::vector<engine::RefPtr<Candy>>& getCandyTargets() const { return goals.candies; }
+    const std::vector<engine::RefPtr<MapGrid>>& getMapTargets() const { return goals.cells; }
+    const std::vector<engine::RefPtr<Candy>>& getKeyTargets() const { return goals.keys; }
     engine::Label* getMovesLabel() const { return movesLabel; }
     engine::Label* getScoreLabel() const { return scoreLabel; }
     bool isHintScheduled() const;
@@ -151,7 +146,6 @@ private:
     // A clearing pass's bursts and cell hits, then its falls and new pieces.
     void applyClear(const board::ClearTally& tally);
     void applyFall(const board::FallPlan& plan);
-    board::OpenGoals openGoals() const;
     void putExtras(const board::Extras& extras);
     void removePiece(Candy* piece);
     void loopCheckIfLive();
@@ -161,7 +155,6 @@ private:
     int readMoves();
     void readTargets(std::vector<GoalRecord>& candyGoals, std::vector<GoalRecord>& mapGoals,
                      std::vector<GoalRecord>& keyGoals);
-    void showLabel(engine::Label* label, int value);
     void readMarks(int pieceMarks[board::kRows][board::kColumns],
                    int cellMarks[board::kRows][board::kColumns]) const;
     void writeMarks(const int pieceMarks[board::kRows][board::kColumns],
@@ -178,9 +171,7 @@ private:
     int moves = 0;
     bool isGameOver = false;
     Candy* selectedCandy = nullptr;
-    std::vector<engine::RefPtr<Candy>> candyTargets;
-    std::vector<engine::RefPtr<MapGrid>> mapTargets;
-    std::vector<engine::RefPtr<Candy>> keyTargets;
+    GoalIcons goals;   // the goal icons in the top bar, with their counts
     PlayFeel feel;   // what a turn gives back; presentation only
     engine::Label* movesLabel = nullptr;
     engine::Label* scoreLabel = nullptr;

@@ -1,0 +1,50 @@
+#pragma once
+// What the play screen shows around the board: the background, the top bar with the score,
+// the moves left and the goal icons, the level title and the pause button. The goal icons
+// also keep the goals' counts, which the turn loop asks about.
+#include <functional>
+#include <vector>
+
+#include "LevelData.h"
+#include "PlacementRules.h"
+#include "engine/Engine.h"
+
+class Candy;
+class MapGrid;
+
+class GoalIcons {
+public:
+    // One icon per goal in `panel`, two to a row: the candy goals, then the cell goals,
+    // then the key goals.
+    void build(engine::Node* panel, const std::vector<GoalRecord>& candyGoals,
+               const std::vector<GoalRecord>& mapGoals, const std::vector<GoalRecord>& keyGoals);
+
+    // `count` pieces at once: a clearing pass counts its pieces first and sets each goal's
+    // count label once.
+    void collectCandy(int type, int count = 1);
+    void collectMap(int type, int count = 1);
+    void collectKey(int count = 1);
+
+    bool allMet() const;
+    // What the open goals ask of the key and cake placement.
+    board::OpenGoals open() const;
+
+    std::vector<engine::RefPtr<Candy>> candies;
+    std::vector<engine::RefPtr<MapGrid>> cells;
+    std::vector<engine::RefPtr<Candy>> keys;
+};
+
+struct PlayHud {
+    engine::Label* scoreLabel = nullptr;
+    engine::Label* movesLabel = nullptr;
+};
+
+// Builds it all on `screen`, the goal icons into `goals`; `onPause` gets the pause button's
+// touch events.
+PlayHud buildPlayHud(engine::Layer* screen, int world, int level, int score, int moves,
+                     const std::vector<GoalRecord>& candyGoals, const std::vector<GoalRecord>& mapGoals,
+                     const std::vector<GoalRecord>& keyGoals, GoalIcons& goals,
+                     const std::function<void(engine::Ref*, engine::Widget::TouchEventType)>& onPause);
+
+// A number as the top bar's labels show it.
+void showNumber(engine::Label* label, int value);
