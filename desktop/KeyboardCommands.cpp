@@ -106,3 +106,8 @@ void registerKeyboardCommands() {
     automation::registerCommand("cursor", cursorCommand);
     automation::registerCommand("hint", hintCommand);
 }
+
+void stopKeyboardPlay() {
+    BoardKeyboard::getInstance()->uninstall();
+    engine::KeyboardFocus::getInstance()->uninstall();
+}

@@ -7,3 +7,5 @@
 //   hint        the swap the bot would make on the board now
 // Also installs the keyboard focus and the board's keyboard cursor.
 void registerKeyboardCommands();
+// Stops listening and lets go of the focus frame and the cursor (before the engine goes).
+void stopKeyboardPlay();

@@ -224,6 +224,7 @@ int main(int argc, char** argv) {
         code = platform->runLoop();
     }
     std::cout.flush();
+    stopKeyboardPlay();
     platform->shutdown();
     return code;
 }

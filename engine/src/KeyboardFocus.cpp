@@ -93,6 +93,7 @@ void KeyboardFocus::uninstall() {
         listener_ = nullptr;
     }
     setFocused(nullptr);
+    ring_ = nullptr;
 }
 
 std::vector<Widget*> KeyboardFocus::focusableWidgets() const {

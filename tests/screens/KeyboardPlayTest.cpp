@@ -25,10 +25,7 @@ protected:
         registerBoardCommands();
         registerKeyboardCommands();
     }
-    void TearDown() override {
-        BoardKeyboard::getInstance()->uninstall();
-        engine::KeyboardFocus::getInstance()->uninstall();
-    }
+    void TearDown() override { stopKeyboardPlay(); }
     static std::string run(const std::string& line) { return automation::execute(line); }
     void press(const std::string& key, int times = 1) {
         for (int i = 0; i < times; ++i) ASSERT_EQ(run("press " + key), R"({"ok":true})") << key;
