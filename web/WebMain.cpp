@@ -120,6 +120,9 @@ void setFrame(int w, int h) {
     engine::Director* director = engine::Director::getInstance();
     engine::View* view = director->getView();
     if (!view) return;
+    // The canvas is the window, in the frame's own pixels (the mouse is turned into them
+    // above): no margins, whatever size SDL reports for the page's window.
+    view->setWindowSize(engine::Size(float(w), float(h)));
     engine::Size now = view->getFrameSize();
     if (int(now.width) == w && int(now.height) == h) return;
     view->setFrameSize(engine::Size(float(w), float(h)));
