@@ -1,6 +1,9 @@
 #include "engine/TextureCache.h"
 
-#include <algorithm>
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -100,8 +103,13 @@ struct TextureCache::Impl {
     bool useWorker = kWorkerByDefault;
     bool pixelsSkipped = false;   // main thread only
 
+    // The cores this process may run on (a process limited to some cores counts those).
     static size_t workerLimit() {
-        const unsigned cores = std::thread::hardware_concurrency();
+        unsigned cores = std::thread::hardware_concurrency();
+#if defined(__linux__)
+        cpu_set_t allowed;
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = unsigned(CPU_COUNT(&allowed));
+#endif
         return cores == 0 ? 1 : cores < 4 ? cores : 4;
     }
 
