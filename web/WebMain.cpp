@@ -126,6 +126,10 @@ void setFrame(int w, int h) {
     engine::Size now = view->getFrameSize();
     if (int(now.width) == w && int(now.height) == h) return;
     view->setFrameSize(engine::Size(float(w), float(h)));
+    // The window stays the canvas in CSS pixels, where the mouse is reported.
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+    if (cssW > 0 && cssH > 0) view->setWindowSize(engine::Size(float(cssW), float(cssH)));
     if (engine::Application* app = engine::Application::getInstance()) app->applicationScreenSizeChanged(w, h);
 }
 

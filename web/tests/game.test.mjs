@@ -304,6 +304,32 @@ describe("the browser build", LONG, () => {
     }
   });
 
+  test("a page that changes size is laid out again at its new device pixels and still takes touches and clicks", LONG, async () => {
+    const page = await freshPage();
+    try {
+      await openAutomated(page, site.url, "&time=3");
+      const game = browserDriver(page);
+      await settleOn(game, "MainMenuLayer");
+      // Another phone: 390 x 844 at density 3.
+      await page.setViewport({ ...PHONE, width: 390, height: 844 });
+      await ok(game, "wait 0.5");
+      assert.deepEqual((await ok(game, "view")).frame, [1170, 2532]);
+      assert.deepEqual(await page.$eval("#canvas", (c) => [c.width, c.height]), [1170, 2532]);
+      const play = await ok(game, "node play");
+      const at = await toPage(page, game, play.x, play.y);
+      await page.mouse.click(at.x, at.y);
+      await ok(game, "wait 0.1");
+      await settleOn(game, "SelectWorldScene");
+      await touchNode(page, game, "world1");
+      await settleOn(game, "StageScene");
+    } catch (error) {
+      error.message += `\npage log:\n${pageLog(page)}`;
+      throw error;
+    } finally {
+      await page.context.close();
+    }
+  });
+
   test("desktop and browser give the same replies, board included, for the same seeded swaps", LONG, async (t) => {
     if (!existsSync(DESKTOP)) {
       t.skip(`no desktop build at ${DESKTOP}`);
