@@ -19,6 +19,7 @@
 #include "SceneFade.h"
 #include "SharedAnimation.h"
 #include "StageScene.h"
+#include "TurnRules.h"
 #include "PlacementRules.h"
 
 using namespace engine;
@@ -470,18 +471,20 @@ void PlayGameLayer::writeMarks(const ActionMarks pieceMarks, const ActionMarks c
     }
 }
 
-bool PlayGameLayer::check() {
+bool PlayGameLayer::findBoardLines(LineMarks& lines) const {
     // Only the types are read, packed a row to a word in registers (going through an int
-    // matrix costs more than the line finding); only the pieces in lines and their cells
-    // are written.
+    // matrix costs more than the line finding).
     RowWord rows[kRows];
     for (int r = 0; r < kRows; ++r) {
         RowWord row = 0;
         for (int c = 0; c < kColumns; ++c) row |= pieceByte(candies[r][c]->getCandyType()) << (8 * c);
         rows[r] = row;
     }
-    LineMarks lines;
-    if (!findLines(rows, lines)) return false;
+    return findLines(rows, lines);
+}
+
+void PlayGameLayer::markLines(const LineMarks& lines) {
+    // Only the pieces in lines and their cells are written.
     for (int r = 0; r < kRows; ++r) {
         for (unsigned bits = lines.rows[r]; bits; bits &= bits - 1) {
             const int c = __builtin_ctz(bits);
@@ -491,6 +494,12 @@ bool PlayGameLayer::check() {
             grids[r][c]->setActionType(kActionClear);
         }
     }
+}
+
+bool PlayGameLayer::check() {
+    LineMarks lines;
+    if (!findBoardLines(lines)) return false;
+    markLines(lines);
     return true;
 }
 
@@ -640,15 +649,12 @@ void PlayGameLayer::removePiece(Candy* piece) {
 
 // ------------------------------------------------------------------ goals, moves, score
 
-bool PlayGameLayer::checkCake() {
+bool PlayGameLayer::cakeAtBottom(int& row, int& column) const {
     CandyTypes types;
     ActionMarks pieceMarks, cellMarks;
     candyTypes(types);
     readMarks(pieceMarks, cellMarks);
-    int r = 0, c = 0;
-    if (!findCakeAtBottom(types, pieceMarks, r, c)) return false;
-    candies[r][c]->setActionType(kActionCake);
-    return true;
+    return findCakeAtBottom(types, pieceMarks, row, column);
 }
 
 void PlayGameLayer::collectCake() {
@@ -757,22 +763,26 @@ void PlayGameLayer::menuPauseCallback(Ref* sender, Widget::TouchEventType eventT
 // ------------------------------------------------------------------ turn loop
 
 void PlayGameLayer::loopCheck() {
-    if (goals.allMet()) {
-        if (!isGameOver) gameOver(true);
-    } else if (moves == 0 && !check()) {
-        if (!isGameOver) gameOver(false);
-    }
-    // The board keeps playing its last steps while the result page fades in.
-    if (checkCake()) {
+    LineMarks lines;
+    const bool hasLine = findBoardLines(lines);
+    int cakeRow = 0, cakeColumn = 0;
+    const bool cake = cakeAtBottom(cakeRow, cakeColumn);
+    const TurnStep step = decideTurn(goals.allMet(), moves, hasLine, cake);
+    if (step.end != TurnStep::kPlaying && !isGameOver) gameOver(step.end == TurnStep::kWon);
+    if (step.markLines) markLines(lines);
+    switch (step.next) {
+    case TurnStep::kCollectCake:
+        candies[cakeRow][cakeColumn]->setActionType(kActionCake);
         collectCake();
-        return;
-    }
-    if (check()) {
+        break;
+    case TurnStep::kClear:
         doEliminateAction();
-        return;
+        break;
+    case TurnStep::kQuiet:
+        feel.boardQuiet();
+        if (!isGameSolvable()) regenerateCandy();
+        break;
     }
-    feel.boardQuiet();
-    if (!isGameSolvable()) regenerateCandy();
 }
 
 void PlayGameLayer::regenerateCandy() {

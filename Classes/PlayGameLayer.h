@@ -66,7 +66,8 @@ public:
 
     // Goals, moves and score.
     bool checkGoalsCompleted() const { return goals.allMet(); }
-    bool checkCake();
+    // The cake the turn loop collects next, if any.
+    bool cakeAtBottom(int& row, int& column) const;
     void collectCake();
     void decreaseMoves();
     void increaseScore(int points);
@@ -149,6 +150,8 @@ private:
     void putExtras(const board::Extras& extras);
     void removePiece(Candy* piece);
     void loopCheckIfLive();
+    bool findBoardLines(board::LineMarks& lines) const;
+    void markLines(const board::LineMarks& lines);
     void keyFlags(bool out[board::kRows][board::kColumns]) const;
     void removeTouchListener();
     void readTileMap(TileMap map);
