@@ -77,14 +77,14 @@ bool PauseScene::init() {
     }
 
     using namespace std::placeholders;
-    struct ButtonSpec {
+    struct ButtonEntry {
         const char* name;
         const char* normal;
         const char* pressed;
         float x;  // fraction of the window width
         Widget::TouchCallback callback;
     };
-    const ButtonSpec buttons[] = {
+    const ButtonEntry buttons[] = {
         {"level_list", "gameresult/menu1.png", "gameresult/menu2.png", 0.2f,
          std::bind(&PauseScene::menuMainMenuCallback, this, _1, _2)},
         {"retry", "gameresult/retry1.png", "gameresult/retry2.png", 0.5f,
@@ -92,7 +92,7 @@ bool PauseScene::init() {
         {"resume", "gameresult/resume1.png", "gameresult/resume2.png", 0.8f,
          std::bind(&PauseScene::menuResumeCallback, this, _1, _2)},
     };
-    for (const ButtonSpec& entry : buttons) {
+    for (const ButtonEntry& entry : buttons) {
         Button* button = Button::create(entry.normal, entry.pressed, "");
         if (!button) {
             log("PauseScene: button image %s is missing", entry.normal);

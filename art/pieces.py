@@ -334,7 +334,7 @@ def plain_cell(odd):
 
 
 def layered_cell(layers, icon=False):
-    """A cell under 1-3 layers of jelly; every layer is a visible ring, so the count
+    """A cell under 1-3 coloured layers; every layer is a visible ring, so the count
     can be read at a glance. The goal icon is the same picture as a free tile."""
     svg = Svg(CELL, CELL)
     if icon:

@@ -36,7 +36,7 @@ int winsWithin(const LevelRun& run, int limit);
 
 struct LevelRun {
     LevelRef ref;
-    const LevelSpec* planned = nullptr;
+    const PlannedLevel* planned = nullptr;
     int moves = 0;          // the limit the games were played with
     std::vector<GameResult> results;
     std::string failure;
@@ -226,12 +226,12 @@ void writeReport(const Options& options, const std::vector<LevelRun>& runs, doub
 }
 
 bool loadRuns(const Options& options, const Plan& plan, std::vector<LevelRun>& runs) {
-    std::map<std::string, const LevelSpec*> specs;
-    for (const LevelSpec& planned : plan.levels) specs[levelId(planned.world, planned.level)] = &planned;
+    std::map<std::string, const PlannedLevel*> plannedById;
+    for (const PlannedLevel& planned : plan.levels) plannedById[levelId(planned.world, planned.level)] = &planned;
     std::vector<LevelRef> levels = options.levels.empty() ? allLevels() : options.levels;
     for (const LevelRef& ref : levels) {
-        auto found = specs.find(levelIdOf(ref));
-        if (found == specs.end()) {
+        auto found = plannedById.find(levelIdOf(ref));
+        if (found == plannedById.end()) {
             std::fprintf(stderr, "levellab: level %s is not in the plan %s\n", levelIdOf(ref).c_str(), options.plan.c_str());
             return false;
         }

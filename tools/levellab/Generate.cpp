@@ -22,7 +22,7 @@ void appendCandyObject(std::ostringstream& out, const std::vector<CandyAmount>& 
     first = false;
 }
 
-std::string goalSummary(const LevelSpec& planned, const Board& board) {
+std::string goalSummary(const PlannedLevel& planned, const Board& board) {
     static const char* kCandyNames[] = {"", "red", "orange", "yellow", "green", "blue", "purple"};
     static const char* kCakeNames[] = {"slice cake", "round cake", "cupcake"};
     std::vector<std::string> parts;
@@ -49,7 +49,7 @@ std::string levelPath(const std::string& configDir, int world, int level) {
     return configDir + "/" + name;
 }
 
-std::string levelFileText(const LevelSpec& planned, const Board& board, int moves) {
+std::string levelFileText(const PlannedLevel& planned, const Board& board, int moves) {
     std::ostringstream out;
     out << "// Level " << levelId(planned.world, planned.level) << " (" << planned.mapExpression << "): "
         << planned.teaches << "\n";
@@ -87,7 +87,7 @@ std::string levelFileText(const LevelSpec& planned, const Board& board, int move
 bool generateLevels(const Plan& plan, const std::string& configDir, std::vector<std::string>& errors) {
     size_t before = errors.size();
     std::set<std::string> seen;
-    for (const LevelSpec& planned : plan.levels) {
+    for (const PlannedLevel& planned : plan.levels) {
         std::string id = levelId(planned.world, planned.level);
         std::string where = "plan:" + std::to_string(planned.planLine) + ": level " + id + ": ";
         if (!seen.insert(id).second) {

@@ -8,7 +8,7 @@
 namespace levellab {
 
 // The JSON text of one level, with a comment on top saying what it teaches.
-std::string levelFileText(const LevelSpec& planned, const Board& board, int moves);
+std::string levelFileText(const PlannedLevel& planned, const Board& board, int moves);
 
 // Writes every level of the plan into `configDir` as "stageW_L.txt". Levels whose plan
 // says "auto" get estimated moves. Problems go to `errors`, one line each.

@@ -183,7 +183,7 @@ bool loadPlan(const std::string& path, Plan& plan, std::vector<std::string>& err
             continue;
         }
         std::vector<std::string> fields = split(text, '|');
-        LevelSpec planned;
+        PlannedLevel planned;
         planned.planLine = lineNumber;
         if (fields.size() != 6 || !parseLevelId(fields[0], planned.world, planned.level)) {
             errors.push_back(where(lineNumber) +
@@ -265,7 +265,7 @@ int countCells(const Board& board) {
     return cells;
 }
 
-int estimateMoves(const LevelSpec& planned, const Board& board) {
+int estimateMoves(const PlannedLevel& planned, const Board& board) {
     // Rough yields per move of a careful player; the bot's runs replace this guess.
     double work = 0;
     for (const CandyAmount& amount : planned.goals.candies) work += amount.collects / 2.6;
@@ -283,7 +283,7 @@ int estimateMoves(const LevelSpec& planned, const Board& board) {
 }
 
 bool writeTunedMoves(const std::string& path, Plan& plan, const std::map<std::string, int>& moves) {
-    for (LevelSpec& planned : plan.levels) {
+    for (PlannedLevel& planned : plan.levels) {
         auto found = moves.find(levelId(planned.world, planned.level));
         if (found == moves.end()) continue;
         planned.moves = found->second;

@@ -34,7 +34,7 @@ struct GoalSpec {
     int iconCount() const;
 };
 
-struct LevelSpec {
+struct PlannedLevel {
     int world = 0;
     int level = 0;
     std::string mapExpression;   // "shape" or "shape+overlay+overlay"
@@ -48,7 +48,7 @@ struct LevelSpec {
 
 struct Plan {
     std::map<std::string, Board> maps;        // shapes and overlays by name
-    std::vector<LevelSpec> levels;
+    std::vector<PlannedLevel> levels;
     std::vector<std::string> lines;           // the file, kept to write tuned moves back
 };
 
@@ -66,7 +66,7 @@ int countDonuts(const Board& board);
 int countCells(const Board& board);    // every cell that is not a hole
 
 // A first move limit from the goals and the target; `tune` refines it with the bot.
-int estimateMoves(const LevelSpec& planned, const Board& board);
+int estimateMoves(const PlannedLevel& planned, const Board& board);
 
 // Replaces the moves column of the given levels in the plan's text and writes it out.
 bool writeTunedMoves(const std::string& path, Plan& plan, const std::map<std::string, int>& moves);
