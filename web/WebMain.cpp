@@ -120,17 +120,17 @@ void setFrame(int w, int h) {
     engine::Director* director = engine::Director::getInstance();
     engine::View* view = director->getView();
     if (!view) return;
-    // The canvas is the window, in the frame's own pixels (the mouse is turned into them
-    // above): no margins, whatever size SDL reports for the page's window.
-    view->setWindowSize(engine::Size(float(w), float(h)));
     engine::Size now = view->getFrameSize();
-    if (int(now.width) == w && int(now.height) == h) return;
-    view->setFrameSize(engine::Size(float(w), float(h)));
-    // The window stays the canvas in CSS pixels, where the mouse is reported.
+    if (int(now.width) != w || int(now.height) != h) {
+        view->setFrameSize(engine::Size(float(w), float(h)));
+        if (engine::Application* app = engine::Application::getInstance()) app->applicationScreenSizeChanged(w, h);
+    }
+    // The window is the canvas in CSS pixels, the units SDL reports the mouse in; the
+    // platform maps them (and touches) onto the frame. Setting the frame sets the window
+    // to the frame's size, so this comes after.
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size("#canvas", &cssW, &cssH);
     if (cssW > 0 && cssH > 0) view->setWindowSize(engine::Size(float(cssW), float(cssH)));
-    if (engine::Application* app = engine::Application::getInstance()) app->applicationScreenSizeChanged(w, h);
 }
 
 // A hidden tab is the page's way of going to the background (the game stops drawing),
