@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "AudioTools.h"
+#include "BoardChecks.h"
 #include "BoardNode.h"
 #include "BoardOutline.h"
 #include "BoardRules.h"
@@ -503,12 +504,6 @@ bool PlayGameLayer::check() {
     return true;
 }
 
-bool PlayGameLayer::checkHVLightning(int row, int column) {
-    CandyTypes types;
-    candyTypes(types);
-    return board::checkHVLightning(types, row, column);
-}
-
 // ------------------------------------------------------------------ the clearing pass
 
 void PlayGameLayer::doPropsAction() {
@@ -542,10 +537,6 @@ void PlayGameLayer::playLightningAction(Candy* candy, int code) {
     lightning->runAction(Sequence::create(
         Animate::create(flash->get()),
         CallFuncN::create([](Node* node) { removeEffect(node); })));
-}
-
-void PlayGameLayer::removeAnimationCallBack(Node* node, int number) {
-    removeEffect(node);
 }
 
 void PlayGameLayer::doEliminateAction() {
@@ -841,50 +832,9 @@ bool PlayGameLayer::isHintScheduled() const {
 // ------------------------------------------------------------------ checks for tools
 
 bool PlayGameLayer::isSettled() const {
-    if (getNumberOfRunningActions() > 0) return false;   // a delayed turn-loop step
-    const Node* boardNode = getBoardNode();
-    bool busy = false;
-    Director::getInstance()->getActionManager()->forEachAction([&](Action* action, Node* target) {
-        if (busy || dynamic_cast<RepeatForever*>(action)) return;
-        for (const Node* n = target; n; n = n->getParent()) {
-            if (n == boardNode) {
-                busy = true;
-                return;
-            }
-        }
-    });
-    return !busy;
+    return screenSettled(this, getBoardNode());
 }
 
 std::string PlayGameLayer::checkInvariants() const {
-    const Node* boardNode = getBoardNode();
-    std::string problems;
-    auto report = [&](int r, int c, const char* what) {
-        char line[128];
-        std::snprintf(line, sizeof line, "(%d,%d): %s; ", r, c, what);
-        problems += line;
-    };
-    int keys = 0, cakes = 0;
-    for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kColumns; ++c) {
-            const Candy* piece = candies[r][c];
-            const MapGrid* grid = grids[r][c];
-            if (!piece || !grid) {
-                report(r, c, "no piece or no cell");
-                continue;
-            }
-            if (piece->getParent() != boardNode) report(r, c, "piece is not on the board");
-            if (piece->getRow() != r || piece->getColumn() != c) report(r, c, "piece thinks it is elsewhere");
-            if (piece->getActionType() != kActionNone) report(r, c, "piece keeps a mark");
-            if (grid->getActionType() != kActionNone) report(r, c, "cell keeps a mark");
-            if (grid->getType() == kCellHole && piece->getCandyType() != kHoleMarker) report(r, c, "hole without hole marker");
-            if (grid->getType() != kCellHole && piece->getCandyType() == kHoleMarker) report(r, c, "hole marker off a hole");
-            if (grid->getType() == kCellDonut && piece->getCandyType() != kDonutFiller) report(r, c, "donut without filler");
-            if (piece->isKey()) ++keys;
-            if (isCake(piece->getCandyType())) ++cakes;
-        }
-    }
-    if (keys > 1) problems += "more than one key; ";
-    if (cakes > 1) problems += "more than one cake; ";
-    return problems;
+    return boardFaults(getBoardNode(), candies, grids);
 }

@@ -56,13 +56,11 @@ public:
 
     // Match detection.
     bool check();
-    bool checkHVLightning(int row, int column);
 
     // The clearing pass.
     void doEliminateAction();
     void doPropsAction();
     void playLightningAction(Candy* candy, int code);
-    void removeAnimationCallBack(engine::Node* node, int number);
 
     // Goals, moves and score.
     bool checkGoalsCompleted() const { return goals.allMet(); }
