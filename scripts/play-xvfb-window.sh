@@ -86,17 +86,36 @@ click() {
     [ -n "$at" ] || fail "no button '$1' on $(field "$(send scene)" layer) (buttons: $(send buttons))"
     # shellcheck disable=SC2086
     xdotool mousemove --window "$wid" $at
-    send "wait 0.05" >/dev/null
+    settle
     xdotool mousedown 1
-    send "wait 0.05" >/dev/null
+    settle
     xdotool mouseup 1
+    settle
     send "wait ${2:-1}" >/dev/null
 }
 
 key() {
     xdotool windowactivate --sync "$wid" 2>/dev/null || true
     xdotool key --clearmodifiers "$1"
+    settle
     send "wait ${2:-0.1}" >/dev/null
+}
+
+# The game's frames run at virtual time, far faster than the X server and the window
+# manager: a little real time lets what xdotool sent arrive first.
+settle() {
+    sleep 0.05
+    send "wait 0.034" >/dev/null
+}
+
+# Waits (in real time, up to 5 s) until the window is $1 x $2, letting the game run.
+window_becomes() {
+    for _ in $(seq 1 50); do
+        [ "$(window_size)" = "$1 $2" ] && { send "wait 0.2" >/dev/null; return 0; }
+        sleep 0.1
+        send "wait 0.034" >/dev/null
+    done
+    return 1
 }
 
 expect_layer() {
@@ -137,12 +156,7 @@ every_screen() {
     start_game "shape-$name"
     send "wait 3" >/dev/null
     xdotool windowsize "$wid" "$w" "$h"
-    for _ in $(seq 1 20); do
-        send "wait 0.1" >/dev/null
-        [ "$(window_size)" = "$w $h" ] && break
-    done
-    send "wait 0.3" >/dev/null
-    [ "$(window_size)" = "$w $h" ] || fail "the window did not take $w x $h (it is $(window_size))"
+    window_becomes "$w" "$h" || fail "the window did not take $w x $h (it is $(window_size))"
     expect_layer MainMenuLayer "$name"
     shot "$name-1-menu"
 
@@ -173,10 +187,12 @@ every_screen() {
     top="$(button_at level1)"
     xdotool mousemove --window "$wid" $(button_at level2)
     xdotool click 5
+    settle
     send "wait 0.3" >/dev/null
     scrolled="$(button_at level1)"
     [ "$scrolled" != "$top" ] || fail "$name: the mouse wheel did not scroll the level list"
     xdotool click 4
+    settle
     send "wait 0.3" >/dev/null
     [ "$(button_at level1)" = "$top" ] || fail "$name: the wheel did not scroll the list back"
 
@@ -217,7 +233,7 @@ start_game fullscreen
 send "wait 3" >/dev/null
 key F11 0.5
 read -r fw fh < <(xdotool getdisplaygeometry)
-[ "$(window_size)" = "$fw $fh" ] || fail "F11 did not fill the $fw x $fh screen (the window is $(window_size))"
+window_becomes "$fw" "$fh" || fail "F11 did not fill the $fw x $fh screen (the window is $(window_size))"
 shot "fullscreen-menu"
 click play
 expect_layer SelectWorldScene "full screen: the menu's play button"
@@ -225,12 +241,12 @@ stop_game
 # The next run starts full screen, F11 leaves it, Alt+Enter goes back.
 start_game fullscreen
 send "wait 1" >/dev/null
-[ "$(window_size)" = "$fw $fh" ] || fail "full screen was not kept for the next run"
+window_becomes "$fw" "$fh" || fail "full screen was not kept for the next run"
 key F11 0.5
-[ "$(window_size)" = "${frame/x/ }" ] || fail "F11 did not bring the window back to $frame (it is $(window_size))"
+window_becomes ${frame/x/ } || fail "F11 did not bring the window back to $frame (it is $(window_size))"
 shot "fullscreen-back"
 key alt+Return 0.5
-[ "$(window_size)" = "$fw $fh" ] || fail "Alt+Enter did not go full screen"
+window_becomes "$fw" "$fh" || fail "Alt+Enter did not go full screen"
 key F11 0.5
 stop_game
 # Ctrl+Q ends a game in real time as the close button does, with exit status 0.
@@ -303,7 +319,7 @@ expect_host '"page":"FinishPage"' "keyboard: no win page"
 shot "keys-4-won"
 # The win page in a landscape window: its rate and retry buttons by the mouse.
 xdotool windowsize "$wid" 1000 700
-for _ in $(seq 1 20); do send "wait 0.1" >/dev/null; [ "$(window_size)" = "1000 700" ] && break; done
+window_becomes 1000 700 || fail "the window did not take 1000 x 700 on the win page"
 before="$(host_lines)"
 click rate 0.3
 [ "$(host_lines)" -gt "$before" ] || fail "the win page's rate button did nothing at 1000 x 700"
