@@ -1,8 +1,11 @@
 #pragma once
-// The play screen and the controller of the board. The model (the two matrices, the goal
-// icons, moves and score) changes at once; pictures follow through actions, and each later
-// step of a turn is chained by a delay and a call-back on this layer. Input is never
-// locked during a cascade.
+// The play screen and the controller of the board. The rules are pure functions over the
+// board's types (BoardRules: lines, blasts, moves, the clearing pass's tally and fall;
+// PlacementRules: the first deal, keys and cakes; TurnRules: the turn loop's order); this
+// layer reads its pieces into them and applies what they decide. The model (the two
+// matrices, the goal icons, moves and score) changes at once; pictures follow through
+// actions, and each later step of a turn is chained by a delay and a call-back on this
+// layer. Input is never locked during a cascade.
 #include <functional>
 #include <memory>
 #include <string>
