@@ -28,6 +28,20 @@ Vec2 at(const Node* node, float fx, float fy) {
     return Vec2(node->getContentSize().width * fx, node->getContentSize().height * fy);
 }
 
+// A panel of the top bar's right column (at height `panelY` of the bar) with a number
+// label in it at (labelX, labelY) of the panel; the label, or null if its font is missing.
+Label* addNumberPanel(Node* topBar, const char* image, float panelY, int shown, float labelX, float labelY) {
+    Sprite* panel = imageOrEmpty(image);
+    panel->setPosition(at(topBar, 0.81f, panelY));
+    topBar->addChild(panel);
+    Label* label = Label::createWithBMFont("game/step_num.fnt", number(shown), TextHAlignment::LEFT, 0);
+    if (label) {
+        label->setPosition(at(panel, labelX, labelY));
+        panel->addChild(label);
+    }
+    return label;
+}
+
 int value(const GoalRecord& goal, const char* key) {
     auto it = goal.find(key);
     return it == goal.end() ? 0 : it->second;
@@ -124,23 +138,8 @@ PlayHud buildPlayHud(Layer* screen, int world, int level, int score, int moves,
     topBar->setScale(getScaleWH());
     screen->addChild(topBar);
 
-    Sprite* scorePanel = imageOrEmpty("game/score_bg.png");
-    scorePanel->setPosition(at(topBar, 0.81f, 0.722f));
-    topBar->addChild(scorePanel);
-    hud.scoreLabel = Label::createWithBMFont("game/step_num.fnt", number(score), TextHAlignment::LEFT, 0);
-    if (hud.scoreLabel) {
-        hud.scoreLabel->setPosition(at(scorePanel, 0.5f, 0.4f));
-        scorePanel->addChild(hud.scoreLabel);
-    }
-
-    Sprite* movesPanel = imageOrEmpty("game/step_bg.png");
-    movesPanel->setPosition(at(topBar, 0.81f, 0.24f));
-    topBar->addChild(movesPanel);
-    hud.movesLabel = Label::createWithBMFont("game/step_num.fnt", number(moves), TextHAlignment::LEFT, 0);
-    if (hud.movesLabel) {
-        hud.movesLabel->setPosition(at(movesPanel, 0.7f, 0.7f));
-        movesPanel->addChild(hud.movesLabel);
-    }
+    hud.scoreLabel = addNumberPanel(topBar, "game/score_bg.png", 0.722f, score, 0.5f, 0.4f);
+    hud.movesLabel = addNumberPanel(topBar, "game/step_bg.png", 0.24f, moves, 0.7f, 0.7f);
 
     Sprite* goalPanel = imageOrEmpty("game/target_bg.png");
     goalPanel->setPosition(at(topBar, 0.19f, 0.5f));
