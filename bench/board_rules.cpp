@@ -162,8 +162,8 @@ const Corpus& corpus() {
     return *made;
 }
 
-void BM_CheckBoardsWithLines(benchmark::State& state) {
-    const std::vector<Board>& boards = corpus().withLines;
+// `check` over one kind of board of the corpus, a different board each round.
+void checkEachBoard(benchmark::State& state, const std::vector<Board>& boards) {
     LineMarks lines;
     unsigned i = 0;
     for (auto _ : state) {
@@ -172,22 +172,15 @@ void BM_CheckBoardsWithLines(benchmark::State& state) {
     }
     state.counters["boards"] = kCorpusSize;
 }
+
+void BM_CheckBoardsWithLines(benchmark::State& state) { checkEachBoard(state, corpus().withLines); }
 BENCHMARK(BM_CheckBoardsWithLines);
 
-void BM_CheckLineFreeBoards(benchmark::State& state) {
-    const std::vector<Board>& boards = corpus().lineFreeWithMove;
-    LineMarks lines;
-    unsigned i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(findLines(boards[i++ & (kCorpusSize - 1)].types, lines));
-        benchmark::ClobberMemory();
-    }
-    state.counters["boards"] = kCorpusSize;
-}
+void BM_CheckLineFreeBoards(benchmark::State& state) { checkEachBoard(state, corpus().lineFreeWithMove); }
 BENCHMARK(BM_CheckLineFreeBoards);
 
-void BM_HintOnLineFreeBoardsWithAMove(benchmark::State& state) {
-    const std::vector<Board>& boards = corpus().lineFreeWithMove;
+// The hint's search over one kind of board of the corpus, a different board each round.
+void hintOnEachBoard(benchmark::State& state, const std::vector<Board>& boards) {
     Move move;
     unsigned i = 0;
     for (auto _ : state) {
@@ -197,18 +190,12 @@ void BM_HintOnLineFreeBoardsWithAMove(benchmark::State& state) {
     }
     state.counters["boards"] = kCorpusSize;
 }
+
+void BM_HintOnLineFreeBoardsWithAMove(benchmark::State& state) { hintOnEachBoard(state, corpus().lineFreeWithMove); }
 BENCHMARK(BM_HintOnLineFreeBoardsWithAMove);
 
 void BM_HintOnBoardsWithoutAMove(benchmark::State& state) {
-    const std::vector<Board>& boards = corpus().withoutMove;
-    Move move;
-    unsigned i = 0;
-    for (auto _ : state) {
-        const Board& b = boards[i++ & (kCorpusSize - 1)];
-        benchmark::DoNotOptimize(findFirstMove(b.types, b.cells, move));
-        benchmark::ClobberMemory();
-    }
-    state.counters["boards"] = kCorpusSize;
+    hintOnEachBoard(state, corpus().withoutMove);
     state.counters["pairs_and_gaps"] = corpus().pairsAndGapsPerNoMoveBoard;
 }
 BENCHMARK(BM_HintOnBoardsWithoutAMove);
