@@ -15,4 +15,4 @@ fi
 export GAME_WEB_SITE="$root/build-web/site"
 export GAME_DESKTOP="${GAME_DESKTOP:-$root/build/game}"
 cd "$tests"
-node --test --test-concurrency=1 --test-reporter=spec game.test.mjs
+node --test --test-concurrency=1 --test-reporter=tap game.test.mjs
