@@ -15,4 +15,5 @@ fi
 export GAME_WEB_SITE="$root/build-web/site"
 export GAME_DESKTOP="${GAME_DESKTOP:-$root/build/game}"
 cd "$tests"
-node --test --test-concurrency=1 --test-reporter=tap game.test.mjs
+# Every *.test.mjs here is one file of the suite (the game, and each page or concern of its own).
+node --test --test-concurrency=1 --test-reporter=tap *.test.mjs
