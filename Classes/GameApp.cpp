@@ -58,6 +58,7 @@ bool GameApp::applicationDidFinishLaunching() {
     float designWidth, designHeight;
     designResolutionForFrame(frame.width, frame.height, designWidth, designHeight);
     view->setDesignResolutionSize(designWidth, designHeight, engine::ResolutionPolicy::NO_BORDER);
+    if (launchOptions().safeAreaGiven) view->setSafeAreaInsets(launchOptions().safeArea);
 
     engine::Scene* scene = directLevelScene();
     if (scene == nullptr) scene = LoadLayer::createScene();

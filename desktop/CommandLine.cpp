@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <cstdio>
+
 #include "Automation.h"
 #include "LevelData.h"
 #include "engine/Log.h"
@@ -41,12 +43,38 @@ bool parseFrameSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+// "TOP,RIGHT,BOTTOM,LEFT": four whole numbers of pixels, as CSS lists its edges.
+bool parseInsets(const std::string& text, engine::Insets& insets) {
+    long long edges[4];
+    size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        size_t comma = text.find(',', start);
+        bool last = i == 3;
+        if (last != (comma == std::string::npos)) return false;
+        std::string part = text.substr(start, last ? std::string::npos : comma - start);
+        if (part.empty() || part[0] == '+' || !automation::parseInt(part, 0, kMaxFramePixels, edges[i])) return false;
+        start = comma + 1;
+    }
+    insets = engine::Insets(float(edges[0]), float(edges[1]), float(edges[2]), float(edges[3]));
+    return true;
+}
+
 }  // namespace
+
+std::string safeAreaProblem(const engine::Insets& insets, int frameWidth, int frameHeight) {
+    if (insets.left + insets.right < frameWidth && insets.top + insets.bottom < frameHeight) return "";
+    char text[160];
+    std::snprintf(text, sizeof text, "--safe-area %g,%g,%g,%g leaves nothing of the %dx%d frame", insets.top,
+                  insets.right, insets.bottom, insets.left, frameWidth, frameHeight);
+    return text;
+}
 
 std::string usageText() {
     return "usage: game [options]\n"
            "  --headless          no window and no sound card; virtual time\n"
            "  --window WxH        frame size in pixels (default: a portrait size that fits the screen)\n"
+           "  --safe-area T,R,B,L the platform's safe area: insets from the frame's top, right,\n"
+           "                      bottom and left edges in pixels (a cutout, a gesture bar)\n"
            "  --data-dir DIR      keep the stored settings in DIR (default: the per-user data folder)\n"
            "  --resources DIR     search DIR for assets before the game's own (repeatable)\n"
            "  --host-log FILE     append every host message to FILE as a JSON line\n"
@@ -106,6 +134,13 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& options, s
                 error = "--window expects WxH in pixels (1 to 16384 each), got '" + v + "'";
                 return false;
             }
+        } else if (name == "--safe-area") {
+            if (!value(v)) return false;
+            if (!parseInsets(v, options.safeArea)) {
+                error = "--safe-area expects TOP,RIGHT,BOTTOM,LEFT in whole pixels (0 to 16384 each), got '" + v + "'";
+                return false;
+            }
+            options.safeAreaGiven = true;
         } else if (name == "--data-dir" || name == "--host-log" || name == "--script" ||
                    name == "--resources") {
             if (!value(v)) return false;
@@ -172,6 +207,10 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& options, s
     if (options.benchFrames >= 0 && options.level <= 0) {
         error = "--bench-frames needs --level W-L: the level the bot plays";
         return false;
+    }
+    if (options.safeAreaGiven && options.windowWidth > 0) {
+        error = safeAreaProblem(options.safeArea, options.windowWidth, options.windowHeight);
+        if (!error.empty()) return false;
     }
     if (runsGiven && !options.autoplay) {
         error = "--runs goes with --autoplay";

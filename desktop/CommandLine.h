@@ -3,10 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/Geometry.h"
+
 struct CommandLine {
     bool headless = false;
     int windowWidth = 0;                 // frame pixels; 0 x 0: the platform's default
     int windowHeight = 0;
+    bool safeAreaGiven = false;          // --safe-area TOP,RIGHT,BOTTOM,LEFT
+    engine::Insets safeArea;             // frame pixels
     std::string dataDir;                 // "" = the per-user data folder
     std::vector<std::string> resourceDirs;   // searched before the built-in Resources
     std::string hostLog;
@@ -32,6 +36,9 @@ struct CommandLine {
 
 // Reads argv into `options`. False with a one-line reason in `error` on any bad option.
 bool parseCommandLine(int argc, const char* const* argv, CommandLine& options, std::string& error);
+
+// Why insets leave no safe area in a frame of the given pixels, or "" when they leave some.
+std::string safeAreaProblem(const engine::Insets& insets, int frameWidth, int frameHeight);
 
 // The --help text.
 std::string usageText();

@@ -187,6 +187,17 @@ int main(int argc, char** argv) {
 
     launchOptions().world = options.levelWorld;
     launchOptions().level = options.level;
+    if (options.safeAreaGiven) {
+        // Checked again now that the frame is known when --window left it to the platform.
+        const engine::Size frame = platform->getFrameSize();
+        std::string problem = safeAreaProblem(options.safeArea, int(frame.width), int(frame.height));
+        if (!problem.empty()) {
+            platform->shutdown();
+            return fail(kBadUsage, problem);
+        }
+        launchOptions().safeAreaGiven = true;
+        launchOptions().safeArea = options.safeArea;
+    }
     registerBoardCommands();
     registerKeyboardCommands();   // and keyboard play: the focus on buttons, the board's cursor
     gameStartupHook();

@@ -182,6 +182,37 @@ std::string commandView(const std::vector<std::string>& args) {
            formatNumber(getScaleWH()) + "]}";
 }
 
+// The safe area the screens lay out in, as insets and as a frame-pixel box like the ones
+// `buttons` gives, so a script can check that every button lies inside it. With
+// "T,R,B,L" it sets the insets first, as a platform would.
+std::string commandSafeArea(const std::vector<std::string>& args) {
+    engine::View* view = engine::Director::getInstance()->getView();
+    if (view == nullptr) return error("safearea: there is no view yet");
+    if (args.size() > 1) return error("safearea: expects nothing or TOP,RIGHT,BOTTOM,LEFT in pixels");
+    if (args.size() == 1) {
+        long long edges[4];
+        std::string text = args[0];
+        size_t start = 0;
+        for (int i = 0; i < 4; ++i) {
+            size_t comma = text.find(',', start);
+            bool last = i == 3;
+            std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            if (last != (comma == std::string::npos) || !parseInt(part, 0, 16384, edges[i]))
+                return error("safearea: expects TOP,RIGHT,BOTTOM,LEFT in whole pixels (0 to 16384 each)");
+            start = comma + 1;
+        }
+        view->setSafeAreaInsets(engine::Insets(float(edges[0]), float(edges[1]), float(edges[2]), float(edges[3])));
+    }
+    const engine::Insets& in = view->getSafeAreaInsets();
+    engine::Rect safe = view->getSafeAreaRect();
+    engine::Vec2 topLeft = view->designToFrame(engine::Vec2(safe.getMinX(), safe.getMaxY()));
+    engine::Vec2 bottomRight = view->designToFrame(engine::Vec2(safe.getMaxX(), safe.getMinY()));
+    return "{\"ok\":true,\"insets\":[" + formatNumber(in.top) + "," + formatNumber(in.right) + "," +
+           formatNumber(in.bottom) + "," + formatNumber(in.left) + "],\"box\":[" + formatNumber(topLeft.x) + "," +
+           formatNumber(topLeft.y) + "," + formatNumber(bottomRight.x - topLeft.x) + "," +
+           formatNumber(bottomRight.y - topLeft.y) + "]}";
+}
+
 std::string commandGet(const std::vector<std::string>& args) {
     if (args.size() != 1) return error("get: expects one key");
     auto* store = engine::UserDefault::getInstance();
@@ -241,6 +272,7 @@ void installBuiltIns(State& s) {
     s.commands["key"] = commandKey;
     s.commands["scene"] = commandScene;
     s.commands["view"] = commandView;
+    s.commands["safearea"] = commandSafeArea;
     s.commands["node"] = commandNode;
     s.commands["get"] = commandGet;
     s.commands["getint"] = commandGetInt;

@@ -1,6 +1,7 @@
 #include "engine/View.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Log.h"
 
@@ -38,6 +39,7 @@ void View::setFrameSize(const Size& framePixels) {
             framePixels.height, frame_.width, frame_.height);
         return;
     }
+    if (framePixels != frame_) ++layoutGeneration_;
     frame_ = framePixels;
     window_ = framePixels;
     updateScale();
@@ -70,6 +72,7 @@ void View::setDesignResolutionSize(float width, float height, ResolutionPolicy p
         logWarning("View::setDesignResolutionSize: %g x %g is not a design size (ignored)", width, height);
         return;
     }
+    if (Size(width, height) != requested_ || policy != policy_) ++layoutGeneration_;
     requested_ = Size(width, height);
     policy_ = policy;
     updateScale();
@@ -114,6 +117,36 @@ Vec2 View::getVisibleOrigin() const {
         return Vec2((design_.width - visible.width) * 0.5f, (design_.height - visible.height) * 0.5f);
     }
     return Vec2();
+}
+
+void View::setSafeAreaInsets(const Insets& framePixels) {
+    const float edges[] = {framePixels.top, framePixels.right, framePixels.bottom, framePixels.left};
+    for (float edge : edges) {
+        if (!std::isfinite(edge) || edge < 0.f) {
+            logWarning("View::setSafeAreaInsets: %g, %g, %g, %g pixels (top, right, bottom, left) are not insets "
+                       "(kept %g, %g, %g, %g)",
+                framePixels.top, framePixels.right, framePixels.bottom, framePixels.left, safeInsets_.top,
+                safeInsets_.right, safeInsets_.bottom, safeInsets_.left);
+            return;
+        }
+    }
+    if (framePixels == safeInsets_) return;
+    safeInsets_ = framePixels;
+    ++layoutGeneration_;
+}
+
+Rect View::getSafeAreaRect() const {
+    const Vec2 visibleOrigin = getVisibleOrigin();
+    const Size visible = getVisibleSize();
+    // The safe frame's corners in design units (frame y grows down, design y up).
+    const Vec2 topLeft = frameToDesign(Vec2(safeInsets_.left, safeInsets_.top));
+    const Vec2 bottomRight =
+        frameToDesign(Vec2(frame_.width - safeInsets_.right, frame_.height - safeInsets_.bottom));
+    const float minX = std::max(topLeft.x, visibleOrigin.x);
+    const float maxX = std::min(bottomRight.x, visibleOrigin.x + visible.width);
+    const float minY = std::max(bottomRight.y, visibleOrigin.y);
+    const float maxY = std::min(topLeft.y, visibleOrigin.y + visible.height);
+    return Rect(std::min(minX, maxX), std::min(minY, maxY), std::max(0.f, maxX - minX), std::max(0.f, maxY - minY));
 }
 
 // The design area sits centred in the frame, design_ * scale pixels large.

@@ -1,6 +1,8 @@
 // Frame pixels <-> design units under each resolution policy.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/View.h"
 
 using namespace engine;
@@ -107,4 +109,68 @@ TEST(ViewWindow, TheFrameFitsTheWindowCentredAndPointsMapBack) {
         EXPECT_EQ(view->getFrameSize().width, 540.f) << c.name;
         view->release();
     }
+}
+
+// The safe area in design units: the visible area minus the platform's insets, whatever
+// the policy puts outside the frame.
+TEST(ViewSafeArea, InsetsInFramePixelsBecomeARectOfTheVisibleArea) {
+    struct Case {
+        const char* name;
+        Size frame;
+        Size design;
+        ResolutionPolicy policy;
+        Insets insets;
+        Rect safe;
+    };
+    const Case cases[] = {
+        {"none", {1080, 2400}, {576, 1280}, ResolutionPolicy::NO_BORDER, {}, {0, 0, 576, 1280}},
+        // 1080 x 2400 at 1.875 pixels a unit: a 110 px cutout and a 60 px gesture bar.
+        {"cutout and bar", {1080, 2400}, {576, 1280}, ResolutionPolicy::NO_BORDER, {110, 0, 60, 0},
+         {0, 32, 576, 1280 - 32 - 58.6667f}},
+        // Sideways: the cutout on the left, the bar at the bottom.
+        {"sideways", {2400, 1080}, {800, 360}, ResolutionPolicy::NO_BORDER, {0, 0, 60, 110},
+         {36.6667f, 20, 800 - 36.6667f, 340}},
+        // The design area is cropped on both sides; the insets count from the frame's edges.
+        {"cropped sides", {1080, 2340}, {800, 1280}, ResolutionPolicy::NO_BORDER, {0, 40, 0, 40},
+         {104.615f + 21.8803f, 0, 590.769f - 2 * 21.8803f, 1280}},
+        // Letterboxed by 128 px bars: an inset within a bar leaves the design area whole.
+        {"show all within the bar", {1536, 2048}, {800, 1280}, ResolutionPolicy::SHOW_ALL, {0, 100, 0, 100},
+         {0, 0, 800, 1280}},
+        {"show all past the bar", {1536, 2048}, {800, 1280}, ResolutionPolicy::SHOW_ALL, {0, 0, 0, 150},
+         {13.75f, 0, 786.25f, 1280}},
+        {"larger than the frame", {400, 640}, {800, 1280}, ResolutionPolicy::NO_BORDER, {500, 0, 500, 0},
+         {0, 280, 800, 0}},
+    };
+    for (const Case& c : cases) {
+        View* view = View::createWithFrameSize("t", c.frame);
+        view->retain();
+        view->setDesignResolutionSize(c.design.width, c.design.height, c.policy);
+        view->setSafeAreaInsets(c.insets);
+        Rect safe = view->getSafeAreaRect();
+        EXPECT_NEAR(safe.origin.x, c.safe.origin.x, 1e-2) << c.name;
+        EXPECT_NEAR(safe.origin.y, c.safe.origin.y, 1e-2) << c.name;
+        EXPECT_NEAR(safe.size.width, c.safe.size.width, 1e-2) << c.name;
+        EXPECT_NEAR(safe.size.height, c.safe.size.height, 1e-2) << c.name;
+        view->release();
+    }
+}
+
+TEST(ViewSafeArea, BadInsetsAreRefusedAndChangesAreCounted) {
+    View* view = View::createWithFrameSize("t", Size(400, 640));
+    view->retain();
+    view->setDesignResolutionSize(800, 1280, ResolutionPolicy::NO_BORDER);
+    unsigned before = view->getLayoutGeneration();
+    view->setSafeAreaInsets(Insets(10, 0, 20, 0));
+    EXPECT_EQ(view->getLayoutGeneration(), before + 1);
+    view->setSafeAreaInsets(Insets(10, 0, 20, 0));   // the same again: nothing moved
+    EXPECT_EQ(view->getLayoutGeneration(), before + 1);
+    view->setSafeAreaInsets(Insets(-1, 0, 0, 0));
+    view->setSafeAreaInsets(Insets(std::nanf(""), 0, 0, 0));
+    EXPECT_EQ(view->getSafeAreaInsets(), Insets(10, 0, 20, 0));
+    EXPECT_EQ(view->getLayoutGeneration(), before + 1);
+    // A turned frame keeps the insets (the platform sets new ones when it has them).
+    view->setFrameSize(Size(640, 400));
+    EXPECT_EQ(view->getLayoutGeneration(), before + 2);
+    EXPECT_EQ(view->getSafeAreaInsets(), Insets(10, 0, 20, 0));
+    view->release();
 }

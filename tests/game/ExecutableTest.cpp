@@ -65,6 +65,13 @@ TEST(Executable, BadOptionsGiveOneMessageAndExitCodeTwo) {
         {"--headless", "--script", "/no/such/script.txt"},
         {"--log-level", "loud"},
         {"--log-level"},
+        {"--safe-area", "10,0,20"},
+        {"--safe-area", "10,0,20,0,5"},
+        {"--safe-area", "10,-1,20,0"},
+        {"--safe-area", "10,,20,0"},
+        {"--safe-area", "top,0,0,0"},
+        {"--window", "100x200", "--safe-area", "100,0,100,0"},
+        {"--headless", "--frames", "1", "--safe-area", "0,400,0,400"},   // the headless frame is 720 wide
     };
     for (const auto& args : cases) {
         GameRun run = runGame(args);
@@ -102,6 +109,20 @@ TEST(Executable, WindowSizeGivesTheScaleTable) {
         ASSERT_EQ(run.outLines().size(), 2u) << run.out;
         EXPECT_EQ(run.outLines()[0], c.reply) << c.window;
     }
+}
+
+TEST(Executable, SafeAreaOptionGivesTheViewItsInsets) {
+    REQUIRE_GAME();
+    Scratch scratch;
+    // 1080 x 2400 at 1.875 pixels a unit: the box is the frame less 110 px above, 60 below.
+    GameRun run = runGame({"--headless", "--window", "1080x2400", "--safe-area", "110,0,60,0", "--data-dir",
+                           scratch.path, "--stdin"},
+                          "safearea\nsafearea 0,30,0,40\nsafearea 1,2\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.outLines().size(), 3u) << run.out;
+    EXPECT_EQ(run.outLines()[0], R"({"ok":true,"insets":[110,0,60,0],"box":[0,110,1080,2230]})");
+    EXPECT_EQ(run.outLines()[1], R"({"ok":true,"insets":[0,30,0,40],"box":[40,0,1010,2400]})");
+    EXPECT_EQ(run.outLines()[2].rfind(R"({"ok":false)", 0), 0u) << run.outLines()[2];
 }
 
 TEST(Executable, StoredValuesSurviveARestart) {

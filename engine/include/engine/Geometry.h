@@ -54,6 +54,22 @@ struct Rect {
     static const Rect ZERO;
 };
 
+// How far in from each edge of the frame the game's controls must stay: a camera cutout,
+// rounded corners, a gesture bar or system bars cover that band. Frame pixels.
+struct Insets {
+    float top = 0.f;
+    float right = 0.f;
+    float bottom = 0.f;
+    float left = 0.f;
+    constexpr Insets() = default;
+    constexpr Insets(float top_, float right_, float bottom_, float left_)
+        : top(top_), right(right_), bottom(bottom_), left(left_) {}
+    bool operator==(const Insets& o) const {
+        return top == o.top && right == o.right && bottom == o.bottom && left == o.left;
+    }
+    bool operator!=(const Insets& o) const { return !(*this == o); }
+};
+
 struct Color3B {
     uint8_t r = 255, g = 255, b = 255;
     constexpr Color3B() = default;

@@ -48,6 +48,20 @@ public:
     // The part of the design area that is on screen, in design units.
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
+    // The safe area: what the platform says is clear of cutouts, rounded corners and
+    // system bars, as insets from the frame's edges in frame pixels. Screens draw their
+    // backgrounds under the whole frame and keep every control inside the safe area.
+    // Negative or non-finite insets are refused (one log line, the old ones kept); insets
+    // larger than the frame leave an empty safe area. They stay when the frame changes:
+    // a platform that knows new insets for a new frame sets both.
+    void setSafeAreaInsets(const Insets& framePixels);
+    const Insets& getSafeAreaInsets() const { return safeInsets_; }
+    // The visible area minus the insets, in design units (origin bottom-left), never
+    // larger than the visible area and never of negative size.
+    Rect getSafeAreaRect() const;
+    // Counts every change of the frame, the design resolution or the safe area, so the
+    // screens on show can be laid out again when it moves.
+    unsigned getLayoutGeneration() const { return layoutGeneration_; }
     // Frame pixels per design unit on each axis.
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
@@ -67,6 +81,8 @@ private:
     Size requested_{800.f, 1280.f};  // as asked for
     ResolutionPolicy policy_ = ResolutionPolicy::NO_BORDER;
     float scaleX_ = 1.f, scaleY_ = 1.f;
+    Insets safeInsets_;
+    unsigned layoutGeneration_ = 0;
 };
 
 }  // namespace engine
