@@ -28,7 +28,11 @@
 #include "ScreenFinder.h"
 #include "GameStartup.h"
 #include "HostBridge.h"
+#include "KeyboardCommands.h"
 #include "LaunchOptions.h"
+#include "LevelData.h"
+#include "MainMenuLayer.h"
+#include "StageInfo.h"
 #include "WebStorage.h"
 #include "engine/Application.h"
 #include "engine/Clock.h"
@@ -258,7 +262,61 @@ std::string commandShot(const std::vector<std::string>&) {
     return "{\"ok\":true,\"png\":\"data:image/png;base64," + base64(bytes.str()) + "\"}";
 }
 
+// The host's end of the buttons the game hands over (rate, more, showRank): the page shows
+// something for each. The message itself still goes to window.gameHostMessage as before.
+// clang-format off
+EM_JS(void, jsHostPanel, (const char* method), {
+    if (Module.gamePage && Module.gamePage.hostPanel) Module.gamePage.hostPanel(UTF8ToString(method));
+});
+// clang-format on
+
 }  // namespace
+
+// The browser's back (a phone's back gesture, the back button): what the game's back key
+// does, unless the main menu is on show, where it is the page's to leave. 1: leave the page.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_back() {
+    if (harness::findLayer<MainMenuLayer>() != nullptr) return 1;
+    engine::Director* director = engine::Director::getInstance();
+    engine::Director::InputEvent e{};
+    e.key = engine::KeyCode::KEY_BACK;
+    e.kind = engine::Director::InputKind::KEY_DOWN;
+    director->queueInput(e);
+    e.kind = engine::Director::InputKind::KEY_UP;
+    director->queueInput(e);
+    return 0;
+}
+
+// The player's stored progress for the page's Rank panel, as JSON:
+//   {"worlds":[{"world":1,"stars":S,"maxStars":M,"passed":P,"levels":L,"best":B,"bestLevel":N},...]}
+// where B is the sum of the best scores of the world's levels and N the level with the
+// highest one (0 when none was won).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_progress() {
+    static std::string reply;
+    reply = "{\"worlds\":[";
+    for (int world = 1; world <= kWorldCount; ++world) {
+        const int levels = kWorldStageCounts[world - 1];
+        int passed = 0, bestLevel = 0, bestScore = 0;
+        long long stars = 0, total = 0;
+        for (int level = 1; level <= levels; ++level) {
+            StageInfo info = getStageInfo(world, level);
+            if (info.state != kStagePassed) continue;
+            ++passed;
+            stars += std::clamp(info.stars, 0, 3);
+            total += std::max(0, info.bestScore);
+            if (info.bestScore > bestScore) {
+                bestScore = info.bestScore;
+                bestLevel = level;
+            }
+        }
+        if (world > 1) reply += ",";
+        reply += "{\"world\":" + std::to_string(world) + ",\"stars\":" + std::to_string(stars) +
+                 ",\"maxStars\":" + std::to_string(3 * levels) + ",\"passed\":" + std::to_string(passed) +
+                 ",\"levels\":" + std::to_string(levels) + ",\"best\":" + std::to_string(total) +
+                 ",\"bestLevel\":" + std::to_string(bestLevel) + "}";
+    }
+    reply += "]}";
+    return reply.c_str();
+}
 
 // One automation command from the page (window.game.command); the reply stays valid until
 // the next call. The picture on the canvas is brought up to date after every command.
@@ -274,6 +332,7 @@ int main(int argc, char** argv) {
     webInstallStorage(kDataFolder);
     setHostObserver([](const std::string& method, const HostParams& params) {
         webHostMessage(hostMessageJson(method, params.empty() ? nullptr : &params));
+        if (method == "rate" || method == "more" || method == "showRank") jsHostPanel(method.c_str());
     });
 
     int w = options.windowWidth, h = options.windowHeight;
@@ -316,6 +375,9 @@ int main(int argc, char** argv) {
         options.autoplay = false;
     }
     registerBoardCommands();
+    // Keyboard play as on the desktop: Tab and Enter move between and press buttons, the
+    // arrows move the board's cursor; and the commands that go with it.
+    registerKeyboardCommands();
     if (options.automation) {
         automation::registerCommand("shot", commandShot);
         // Real touches and keys on the page reach the game in the frames a command runs.

@@ -145,6 +145,7 @@
     },
     onAbort: function (what) { fail("The game stopped because of an error (" + what + "). Reload the page to play again."); },
     gamePage: {
+      hostPanel: function (method) { hostPanel(method); },
       syncStorage: syncStorage,
       fail: fail,
       ready: ready,
@@ -159,10 +160,131 @@
   };
   window.Module = Module;
 
-  // A closed tab or a page sent to the background keeps its latest settings.
+  // A closed tab or a page sent to the background keeps its latest settings, and is silent:
+  // the sound stops with the page and goes on from where it was when the page is shown.
+  var silencedByPage = false;
   document.addEventListener("visibilitychange", function () {
-    if (document.visibilityState === "hidden") syncStorage();
+    var context = Module.SDL2 && Module.SDL2.audioContext;
+    if (document.visibilityState === "hidden") {
+      syncStorage();
+      if (context && context.state === "running") {
+        silencedByPage = true;
+        context.suspend();
+      }
+    } else if (silencedByPage) {
+      silencedByPage = false;
+      if (context) context.resume();
+    }
   });
+
+  // The browser's back (a phone's back gesture) is the game's back key: the page keeps one
+  // history entry of its own above the one it was opened at, and each back that reaches it
+  // goes to the game and puts the entry back. On the main menu it leaves the page. The entry
+  // is added at the player's first touch or key: browsers skip entries a page adds before
+  // the player has done anything.
+  var historyHeld = false;
+  function holdHistory() {
+    if (historyHeld || !window.gameStartedAt) return;
+    history.pushState({ game: "held" }, "");
+    historyHeld = true;
+  }
+  ["pointerdown", "touchstart", "keydown"].forEach(function (type) {
+    window.addEventListener(type, holdHistory, true);
+  });
+  window.addEventListener("popstate", function () {
+    if (!historyHeld) return;
+    historyHeld = false;
+    if (closePanel()) {
+      holdHistory();
+      return;
+    }
+    var leave = Module._web_back ? Module._web_back() : 1;
+    if (leave) history.back();
+    else holdHistory();
+  });
+
+  // What the page shows for the game's host buttons: Rank (stars and best scores by world),
+  // More (the level editor), Rate (a thank-you, with the link the host gives in the page's
+  // <meta name="game-rate-url">). A page that embeds the game and handles these itself sets
+  // window.gameHostPanels = false before the game starts.
+  var panel = document.getElementById("panel");
+  var panelTitle = document.getElementById("panel-title");
+  var panelBody = document.getElementById("panel-body");
+  function element(tag, text, attributes) {
+    var e = document.createElement(tag);
+    if (text) e.textContent = text;
+    for (var name in attributes || {}) e.setAttribute(name, attributes[name]);
+    return e;
+  }
+  function openPanel(kind, title, children) {
+    panelTitle.textContent = title;
+    panelBody.textContent = "";
+    children.forEach(function (child) { panelBody.appendChild(child); });
+    panel.dataset.kind = kind;
+    panel.hidden = false;
+    document.getElementById("panel-close").focus();
+  }
+  function closePanel() {
+    if (!panel || panel.hidden) return false;
+    panel.hidden = true;
+    document.getElementById("canvas").focus();
+    return true;
+  }
+  function rankPanel() {
+    var progress = { worlds: [] };
+    try {
+      progress = JSON.parse(runtime("UTF8ToString")(Module._web_progress()));
+    } catch (e) {
+      console.warn("game: the progress could not be read for the rank panel: " + e);
+    }
+    var table = element("table", "", { "class": "rank" });
+    var head = element("tr");
+    ["World", "Stars", "Won", "Best scores"].forEach(function (h) { head.appendChild(element("th", h)); });
+    table.appendChild(head);
+    var stars = 0, maxStars = 0;
+    progress.worlds.forEach(function (w) {
+      var row = element("tr");
+      row.appendChild(element("td", String(w.world)));
+      row.appendChild(element("td", "\u2605 " + w.stars + " / " + w.maxStars));
+      row.appendChild(element("td", w.passed + " / " + w.levels));
+      var best = element("td", w.bestLevel ? w.best.toLocaleString("en") : "\u2013");
+      if (w.bestLevel) best.appendChild(element("small", "top " + w.world + "-" + w.bestLevel));
+      row.appendChild(best);
+      table.appendChild(row);
+      stars += w.stars;
+      maxStars += w.maxStars;
+    });
+    openPanel("rank", "Your stars", [element("p", "\u2605 " + stars + " of " + maxStars + " stars"), table]);
+  }
+  function hostPanel(method) {
+    if (window.gameHostPanels === false) return;
+    if (method === "showRank") {
+      rankPanel();
+    } else if (method === "more") {
+      openPanel("more", "More", [
+        element("p", "Make levels of your own, try them and share them."),
+        element("a", "Open the level editor", { href: "editor.html", "class": "action", target: "_blank", rel: "noopener" }),
+      ]);
+    } else if (method === "rate") {
+      var meta = document.querySelector('meta[name="game-rate-url"]');
+      var link = meta && meta.content;
+      var children = [element("p", "Thank you for playing! A few words from you help other players find the game.")];
+      if (link) children.push(element("a", "Rate the game", { href: link, "class": "action", target: "_blank", rel: "noopener" }));
+      openPanel("rate", "Thank you!", children);
+    }
+  }
+  if (panel) {
+    document.getElementById("panel-close").addEventListener("click", closePanel);
+    panel.addEventListener("click", function (e) { if (e.target === panel) closePanel(); });
+    // Escape or Backspace closes the panel and does not reach the game underneath.
+    window.addEventListener("keydown", function (e) {
+      if (!panel.hidden && (e.key === "Escape" || e.key === "Backspace")) {
+        e.stopImmediatePropagation();
+        e.preventDefault();
+        closePanel();
+      }
+    }, true);
+  }
   window.addEventListener("pagehide", syncStorage);
   // No zoom by double tap or pinch where touch-action alone does not stop it.
   document.addEventListener("gesturestart", function (e) { e.preventDefault(); });

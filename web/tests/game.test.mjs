@@ -8,8 +8,9 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import {
-  DESKTOP, PHONE, browserDriver, command, desktopDriver, launchBrowser, lineMakingSwap, ok, openAutomated,
-  pageLog, phonePage, scene, scriptedSwap, settleOn, shotPath, startSite,
+  DESKTOP, PHONE, TO_LEVEL_ONE, browserDriver, command, desktopDriver, freshPage as freshPageOf, launchBrowser,
+  lineMakingSwap, ok, openAutomated, pageLog, scriptTap, scriptedSwap, settleOn, shot, shotPath, startSite,
+  tapThrough, toPage, touchNode, winLevel,
 } from "./harness.mjs";
 
 const LONG = { timeout: 300000 };
@@ -28,58 +29,7 @@ after(async () => {
 });
 
 // Each test gets a browser profile of its own: its own IndexedDB, as a fresh install.
-async function freshPage(viewport = PHONE) {
-  const context = await browser.createBrowserContext();
-  const page = await phonePage(context, viewport);
-  page.context = context;
-  return page;
-}
-
-// Screenshots of the page as a player sees it, at half the phone's device pixels (kept small
-// enough to live beside the docs).
-async function shot(page, name) {
-  const { width, height } = page.viewport();
-  await page.screenshot({ path: shotPath(name), clip: { x: 0, y: 0, width, height, scale: 0.5 } });
-}
-
-// Frame pixels (the game's coordinates) to the page's CSS pixels, where touches land.
-async function toPage(page, driver, x, y) {
-  const view = await ok(driver, "view");
-  const css = await page.evaluate(() => {
-    const r = document.getElementById("canvas").getBoundingClientRect();
-    return { left: r.left, top: r.top, width: r.width, height: r.height };
-  });
-  return { x: css.left + (x * css.width) / view.frame[0], y: css.top + (y * css.height) / view.frame[1] };
-}
-
-// A finger tap on the named node, as a player's: touchstart and touchend on the canvas.
-async function touchNode(page, driver, name) {
-  const at = await ok(driver, `node ${name}`);
-  const p = await toPage(page, driver, at.x, at.y);
-  await page.touchscreen.tap(p.x, p.y);
-  await ok(driver, "wait 0.1");
-}
-
-// Plays the menus by a list of taps on named nodes, each waiting for the next screen.
-async function tapThrough(driver, tap, steps) {
-  for (const [name, next] of steps) {
-    await tap(name);
-    await settleOn(driver, next);
-  }
-}
-
-// Taps by the automation contract, for tests that are not about touch.
-const scriptTap = (driver) => async (name) => {
-  const at = await ok(driver, `node ${name}`);
-  await ok(driver, `tap ${at.x} ${at.y}`);
-};
-
-const TO_LEVEL_ONE = [
-  ["play", "SelectWorldScene"],
-  ["world1", "StageScene"],
-  ["level1", "GameResultScene"],   // the level's goals page
-  ["play", "PlayGameLayer"],
-];
+const freshPage = (viewport = PHONE) => freshPageOf(browser, viewport);
 
 describe("the browser build", LONG, () => {
   test("loads to the menu and is played by touch: world 1, level 1's goals, a swap, the pause overlay", LONG, async () => {
@@ -369,39 +319,6 @@ describe("the browser build", LONG, () => {
     }
   });
 });
-
-// Wins the level on show by the automation contract: each move puts three candies of a
-// goal's kind where one swap lines them up, then makes that swap.
-async function winLevel(game) {
-  for (let move = 0; move < 40; ++move) {
-    const state = await ok(game, "state");
-    if (state.gameOver) return;
-    const goal = state.goals.find((g) => g.kind === "candy" && g.left > 0);
-    const kind = goal ? goal.type : 1;
-    const { candies } = await ok(game, "board");
-    const spot = setUpSpot(candies);
-    assert.ok(spot, "no room on the board to set up a line");
-    const [r, c] = spot;
-    const other = kind === 1 ? 2 : 1;
-    await ok(game, `put ${r} ${c} ${kind}`);
-    await ok(game, `put ${r} ${c + 1} ${kind}`);
-    await ok(game, `put ${r} ${c + 2} ${other}`);
-    await ok(game, `put ${r + 1} ${c + 2} ${kind}`);
-    await scriptedSwap(game, [r + 1, c + 2], [r, c + 2]);
-  }
-  const final = await ok(game, "state");
-  assert.ok(final.gameOver, `the level did not end: ${JSON.stringify(final)}`);
-}
-
-// A row r and column c with ordinary candies at (r, c..c+2) and (r+1, c+2).
-function setUpSpot(candies) {
-  const ordinary = (t) => t >= 1 && t <= 6;
-  for (let r = 0; r + 1 < candies.length; ++r)
-    for (let c = 0; c + 2 < candies[r].length; ++c)
-      if ([candies[r][c], candies[r][c + 1], candies[r][c + 2], candies[r + 1][c + 2]].every(ordinary))
-        return [r, c];
-  return null;
-}
 
 // Where a test failed, the screenshots taken so far are kept for a look.
 process.on("exit", () => {

@@ -59,6 +59,15 @@ export async function phonePage(browser, viewport = PHONE) {
   return page;
 }
 
+// A phone page in a browser profile of its own (its own IndexedDB and service workers, as a
+// fresh install); closing it closes the profile.
+export async function freshPage(browser, viewport = PHONE) {
+  const context = await browser.createBrowserContext();
+  const page = await phonePage(context, viewport);
+  page.context = context;
+  return page;
+}
+
 export function pageLog(page, last = 40) {
   return page.log.slice(-last).join("\n");
 }
@@ -181,6 +190,84 @@ export async function scriptedSwap(driver, from, to) {
   await ok(driver, "wait 0.1");
   await ok(driver, `up ${b.x} ${b.y}`);
   return ok(driver, "quiet");
+}
+
+// Frame pixels (the game's coordinates) to the page's CSS pixels, where touches land.
+export async function toPage(page, driver, x, y) {
+  const view = await ok(driver, "view");
+  const css = await page.evaluate(() => {
+    const r = document.getElementById("canvas").getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  return { x: css.left + (x * css.width) / view.frame[0], y: css.top + (y * css.height) / view.frame[1] };
+}
+
+// A finger tap on the named node, as a player's: touchstart and touchend on the canvas.
+export async function touchNode(page, driver, name) {
+  const at = await ok(driver, `node ${name}`);
+  const p = await toPage(page, driver, at.x, at.y);
+  await page.touchscreen.tap(p.x, p.y);
+  await ok(driver, "wait 0.1");
+}
+
+// Plays the menus by a list of taps on named nodes, each waiting for the next screen.
+export async function tapThrough(driver, tap, steps) {
+  for (const [name, next] of steps) {
+    await tap(name);
+    await settleOn(driver, next);
+  }
+}
+
+// Taps by the automation contract, for tests that are not about touch.
+export const scriptTap = (driver) => async (name) => {
+  const at = await ok(driver, `node ${name}`);
+  await ok(driver, `tap ${at.x} ${at.y}`);
+};
+
+export const TO_LEVEL_ONE = [
+  ["play", "SelectWorldScene"],
+  ["world1", "StageScene"],
+  ["level1", "GameResultScene"],   // the level's goals page
+  ["play", "PlayGameLayer"],
+];
+
+// Wins the level on show by the automation contract: each move puts three candies of a
+// goal's kind where one swap lines them up, then makes that swap.
+export async function winLevel(game) {
+  for (let move = 0; move < 40; ++move) {
+    const state = await ok(game, "state");
+    if (state.gameOver) return;
+    const goal = state.goals.find((g) => g.kind === "candy" && g.left > 0);
+    const kind = goal ? goal.type : 1;
+    const { candies } = await ok(game, "board");
+    const spot = setUpSpot(candies);
+    if (!spot) throw new Error("no room on the board to set up a line");
+    const [r, c] = spot;
+    const other = kind === 1 ? 2 : 1;
+    await ok(game, `put ${r} ${c} ${kind}`);
+    await ok(game, `put ${r} ${c + 1} ${kind}`);
+    await ok(game, `put ${r} ${c + 2} ${other}`);
+    await ok(game, `put ${r + 1} ${c + 2} ${kind}`);
+    await scriptedSwap(game, [r + 1, c + 2], [r, c + 2]);
+  }
+  const final = await ok(game, "state");
+  if (!final.gameOver) throw new Error(`the level did not end: ${JSON.stringify(final)}`);
+}
+
+// A row r and column c with ordinary candies at (r, c..c+2) and (r+1, c+2).
+function setUpSpot(candies) {
+  for (let r = 0; r + 1 < candies.length; ++r)
+    for (let c = 0; c + 2 < candies[r].length; ++c)
+      if ([candies[r][c], candies[r][c + 1], candies[r][c + 2], candies[r + 1][c + 2]].every(ORDINARY))
+        return [r, c];
+  return null;
+}
+
+// Screenshots of the page as a player sees it, at half the phone's device pixels (kept small
+// enough to live beside the docs).
+export async function shot(page, name) {
+  const { width, height } = page.viewport();
+  await page.screenshot({ path: shotPath(name), clip: { x: 0, y: 0, width, height, scale: 0.5 } });
 }
 
 export function shotPath(name) {
