@@ -277,6 +277,84 @@ TEST(LevelSetCheck, ReportsNearlyTheSameBoardWithTheSameKindsOfGoal) {
     EXPECT_EQ(run.out.find("config/stage1_3.txt: nearly"), std::string::npos) << run.out;
 }
 
+// The shipped text of a level with one more goal put first among its goals.
+std::string withGoalFirst(const std::string& file, const std::string& goal) {
+    std::string text = readText(kShippedConfig + "/" + file);
+    const std::string targets = "\"target\": [";
+    size_t at = text.find(targets);
+    return at == std::string::npos ? text : text.insert(at + targets.size(), goal + ", ");
+}
+
+TEST(LevelSetCheck, ReportsTheSameBoardUnderOtherGoals) {
+    if (!levellabBuilt()) GTEST_SKIP() << "build the levellab target to run the check";
+    LevelFolder folder;
+    folder.write("stage3_7.txt", withGoalFirst("stage2_5.txt", kOneCandyGoal));
+    ToolRun run = runLevellab({"check", "--config", folder.path});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(problemLines(run),
+              std::vector<std::string>{
+                  "config/stage3_7.txt: the same board as config/stage2_5.txt; give it a board of its own"});
+}
+
+struct GoalRun {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;   // file -> its new text
+    std::vector<std::string> expected;   // the check's lines about runs (a fixture may break other rules too)
+};
+
+std::ostream& operator<<(std::ostream& os, const GoalRun& c) { return os << c.what; }
+
+const std::string kKeyGoal = "{\"type\": 3, \"collects\": 2}";
+const std::string kCakeGoal = "{\"type\": 1, \"data\": [{\"candy_type\": 9, \"collects\": 1}]}";
+
+std::vector<std::pair<std::string, std::string>> cakesOnWorldOne(int levels) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int level = 1; level <= levels; ++level) {
+        std::string file = "stage1_" + std::to_string(level) + ".txt";
+        files.emplace_back(file, withGoalFirst(file, kCakeGoal));
+    }
+    return files;
+}
+
+class CheckFindsGoalRun : public ::testing::TestWithParam<GoalRun> {};
+
+TEST_P(CheckFindsGoalRun, NamingItsEnds) {
+    if (!levellabBuilt()) GTEST_SKIP() << "build the levellab target to run the check";
+    LevelFolder folder;
+    for (const auto& [file, text] : GetParam().files) folder.write(file, text);
+    ToolRun run = runLevellab({"check", "--config", folder.path});
+    std::vector<std::string> runs;
+    for (const std::string& line : problemLines(run))
+        if (line.find(" in a row") != std::string::npos) runs.push_back(line);
+    EXPECT_EQ(runs, GetParam().expected) << run.out;
+    EXPECT_TRUE(runs.empty() || run.exitCode != 0) << "a run reported, but the check passed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, CheckFindsGoalRun,
+    ::testing::Values(
+        GoalRun{"keys through the rest after a test", {{"stage3_6.txt", withGoalFirst("stage3_6.txt", kKeyGoal)}},
+                {"config/stage3_1.txt: 15 levels in a row, to config/stage3_15.txt, ask for keys; at most 10 may, "
+                 "so give some of them other goals"}},
+        GoalRun{"ten in a row may", cakesOnWorldOne(10), {}},
+        GoalRun{"eleven in a row may not", cakesOnWorldOne(11),
+                {"config/stage1_1.txt: 11 levels in a row, to config/stage1_11.txt, ask for cakes; at most 10 may, "
+                 "so give some of them other goals"}},
+        GoalRun{"a run to the game's last level",
+                {{"stage4_31.txt", withGoalFirst("stage4_31.txt", kKeyGoal)},
+                 {"stage4_34.txt", withGoalFirst("stage4_34.txt", kKeyGoal)},
+                 {"stage4_36.txt", withGoalFirst("stage4_36.txt", kKeyGoal)},
+                 {"stage4_39.txt", readText(kShippedConfig + "/stage3_8.txt")}},
+                {"config/stage4_30.txt: 11 levels in a row, to config/stage4_40.txt, ask for keys; at most 10 may, "
+                 "so give some of them other goals"}},
+        GoalRun{"a broken level breaks the run",
+                [] {
+                    auto files = cakesOnWorldOne(11);
+                    files[5].second = "{";
+                    return files;
+                }(),
+                {}}));
+
 TEST(LevelSetCheck, ReportsMissingAndStrayFiles) {
     if (!levellabBuilt()) GTEST_SKIP() << "build the levellab target to run the check";
     LevelFolder folder;

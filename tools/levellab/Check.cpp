@@ -26,6 +26,9 @@ constexpr double kMaxDeadShare = 0.25;  // above this, most turns would end in a
 // Two boards that differ in this many cells or fewer (one in twelve) look and play the
 // same to a player; with the same kinds of goal, one of the two levels is a repeat.
 constexpr int kMaxNearCells = 6;
+// More levels than this in a row asking for the same blocker wear the player out on it.
+constexpr int kMaxRunOfBlocker = 10;
+const char* const kBlockers[] = {"layers", "donuts", "cakes", "keys"};
 
 bool isCandyCell(int code) { return code >= 1 && code <= 4; }
 bool isDonut(int code) { return code == 5; }
@@ -411,10 +414,46 @@ int cellsThatDiffer(const Json::Value& a, const Json::Value& b) {
     return differ;
 }
 
+// Follows the levels in the order they are played and reports every stretch of more than
+// kMaxRunOfBlocker of them that ask for the same blocker. Plain candies are no blocker.
+class BlockerRuns {
+public:
+    void add(const std::string& name, const std::set<std::string>& kinds, std::vector<std::string>& out) {
+        for (const char* blocker : kBlockers) {
+            Run& run = runs_[blocker];
+            if (kinds.count(blocker)) {
+                if (run.length++ == 0) run.first = name;
+                run.last = name;
+            } else {
+                close(blocker, run, out);
+            }
+        }
+    }
+    // A level that could not be read breaks every run: its problems are reported already.
+    void gap(std::vector<std::string>& out) { add("", {}, out); }
+    void finish(std::vector<std::string>& out) { gap(out); }
+
+private:
+    struct Run {
+        std::string first, last;
+        int length = 0;
+    };
+    static void close(const char* blocker, Run& run, std::vector<std::string>& out) {
+        if (run.length > kMaxRunOfBlocker)
+            out.push_back(run.first + ": " + std::to_string(run.length) + " levels in a row, to " + run.last +
+                          ", ask for " + blocker + "; at most " + std::to_string(kMaxRunOfBlocker) +
+                          " may, so give some of them other goals");
+        run = Run{};
+    }
+    std::map<std::string, Run> runs_;
+};
+
 std::vector<std::string> checkLevelSet(const std::string& configDir) {
     std::vector<std::string> out;
-    std::map<std::string, std::string> seen;   // board and goals -> the first level with them
+    std::map<std::string, std::string> seen;        // board and goals -> the first level with them
+    std::map<std::string, std::string> seenBoards;  // board -> the first level on it
     std::vector<SeenLevel> earlier;
+    BlockerRuns runs;
     std::set<std::string> expected;
     for (int world = 1; getWorldStageCount(world) > 0; ++world) {
         for (int level = 1; level <= getWorldStageCount(world); ++level) {
@@ -424,21 +463,31 @@ std::vector<std::string> checkLevelSet(const std::string& configDir) {
             std::string text;
             if (!readFile(configDir + "/" + file, text)) {
                 out.push_back(name + ": missing");
+                runs.gap(out);
                 continue;
             }
             std::vector<std::string> problems = checkLevelText(name, text);
             out.insert(out.end(), problems.begin(), problems.end());
-            if (!problems.empty()) continue;
+            if (!problems.empty()) {
+                runs.gap(out);
+                continue;
+            }
             Json::Value root;
             std::string errors;
             parseJson(text, root, errors);
             Json::StreamWriterBuilder writer;
             writer["indentation"] = "";
-            std::string key = Json::writeString(writer, root["tileMap"]) + Json::writeString(writer, root["target"]);
-            auto inserted = seen.emplace(key, name);
+            const std::string board = Json::writeString(writer, root["tileMap"]);
+            auto inserted = seen.emplace(board + Json::writeString(writer, root["target"]), name);
+            auto boardInserted = seenBoards.emplace(board, name);
             SeenLevel here{name, root["tileMap"], goalKinds(root["target"])};
+            runs.add(name, here.kinds, out);
             if (!inserted.second) {
                 out.push_back(name + ": the same board and goals as " + inserted.first->second);
+            } else if (!boardInserted.second) {
+                // Other goals do not make a board new: the player has seen this one before.
+                out.push_back(name + ": the same board as " + boardInserted.first->second +
+                              "; give it a board of its own");
             } else {
                 for (const SeenLevel& other : earlier) {
                     if (other.kinds != here.kinds) continue;
@@ -451,6 +500,7 @@ std::vector<std::string> checkLevelSet(const std::string& configDir) {
             earlier.push_back(std::move(here));
         }
     }
+    runs.finish(out);
     if (DIR* dir = opendir(configDir.c_str())) {
         while (dirent* entry = readdir(dir)) {
             std::string file = entry->d_name;
