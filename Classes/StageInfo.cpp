@@ -7,6 +7,7 @@
 #include "FileHelper.h"
 #include "LevelData.h"
 #include "engine/Log.h"
+#include "engine/UserDefault.h"
 
 namespace {
 
@@ -30,14 +31,40 @@ int leadingInt(const std::string& part) {
     return static_cast<int>(value);
 }
 
-void writeRecord(int world, int level, int stars, int state, int bestScore) {
+
+std::string recordText(int world, int level, int stars, int state, int bestScore) {
     char value[80];
     std::snprintf(value, sizeof value, "%d-%d-%d-%d-%d", world, level, stars, state, bestScore);
-    FileHelper::saveStringDataToSD(stageKey(world, level), value);
+    return value;
+}
+
+// Raises the level's record to at least these values: stars and best score the larger of
+// the stored and the given, the state the more open of the two (passed before open before
+// locked). Decided on what the disk holds when it is written, so a win or an opening
+// stored meanwhile by another copy of the game is kept, never lowered.
+bool raiseRecord(int world, int level, int stars, int state, int bestScore) {
+    return engine::UserDefault::getInstance()->updateStringForKey(
+        stageKey(world, level), [=](const std::string* stored) {
+            int storedStars = 0, storedState = kStageLocked, storedBest = 0;
+            if (stored != nullptr) {
+                std::vector<std::string> parts = split(*stored, "-");
+                if (parts.size() >= kRecordParts) {
+                    storedStars = leadingInt(parts[2]);
+                    storedState = leadingInt(parts[3]);
+                    storedBest = leadingInt(parts[4]);
+                }
+            }
+            return recordText(world, level, std::max(storedStars, stars), std::min(storedState, state),
+                              std::max(storedBest, bestScore));
+        });
 }
 
 std::vector<std::string> storedParts(int world, int level) {
     return split(FileHelper::getDataFromSD(stageKey(world, level), ""), "-");
+}
+
+void writeRecord(int world, int level, int stars, int state, int bestScore) {
+    FileHelper::saveStringDataToSD(stageKey(world, level), recordText(world, level, stars, state, bestScore));
 }
 
 }  // namespace
@@ -84,7 +111,8 @@ void saveStageLevel(StageInfo info) {
 }
 
 void unLockStageLevel(StageInfo info) {
-    writeRecord(info.world, info.level, info.stars, kStageOpen, info.bestScore);
+    // Opening never closes a level another copy of the game passed meanwhile.
+    raiseRecord(info.world, info.level, info.stars, kStageOpen, info.bestScore);
 }
 
 int getBestScore(int world, int level) {
@@ -112,28 +140,22 @@ int getTotalLevel(int world, int level) {
     return total;
 }
 
+int starsForMovesLeft(int movesLeft) { return std::max(0, std::min(3, movesLeft)); }
+
 bool saveWonLevel(int world, int level, int stars, int score) {
     int nextWorld = world, nextLevel = level + 1;
     if (level >= getWorldStageCount(world)) nextWorld = world + 1, nextLevel = 1;
     const bool hasNext = getWorldStageCount(nextWorld) > 0;
     // A disk that fails for a moment (no space just then) must not cost the win: the
     // whole change is tried once more.
+    // Both records are raised on what the disk holds at the write, not on what this
+    // process read earlier: a replay, or another copy's win, is never lowered.
     for (int attempt = 0; attempt < 2; ++attempt) {
         FileHelper::Batch batch;
-        if (hasNext) {
-            const StageInfo next = getStageInfo(nextWorld, nextLevel);
-            if (next.state == kStageLocked) unLockStageLevel(next);
-        }
-        // A replay never lowers what the record holds.
-        StageInfo record = getStageInfo(world, level);
-        record.world = world;
-        record.level = level;
-        record.stars = std::max(record.stars, stars);
-        record.state = kStagePassed;
-        record.bestScore = std::max(record.bestScore, score);
-        saveStageLevel(record);
+        if (hasNext) raiseRecord(nextWorld, nextLevel, 0, kStageOpen, 0);
+        raiseRecord(world, level, stars, kStagePassed, score);
         if (batch.commit()) return true;
     }
-    engine::log("progress: the win of level %d-%d could not be stored", world, level);
+    engine::logWarning("progress: the win of level %d-%d could not be stored", world, level);
     return false;
 }

@@ -24,6 +24,9 @@ bool worldUnLocked(int world);
 int getTotalLevel(int world, int level);
 std::vector<std::string> split(std::string text, std::string delimiter);
 
+// A won level's stars: three for three moves or more left, one less for each move fewer.
+int starsForMovesLeft(int movesLeft);
+
 // What a won level stores: the next level (level 1 of the next world after a world's
 // last) opened unless it is open or passed already, then the level itself passed with
 // the better of its stored and new stars and best score. Both records reach the disk as

@@ -1,5 +1,6 @@
 #include "StageScene.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -152,8 +153,9 @@ void StageScene::loadStageInfo(StageInfo* records, int count) {
     for (int i = 0; i < count; ++i) records[i] = getStageInfo(worldIndex, i + 1);
     // Opening a world's list is what makes its first level playable.
     if (count > 0 && records[0].state == kStageLocked) {
-        records[0].state = kStageOpen;
-        saveStageLevel(records[0]);
+        unLockStageLevel(records[0]);
+        records[0] = getStageInfo(worldIndex, 1);
+        records[0].state = std::min(records[0].state, kStageOpen);   // playable even when the disk refused
     }
 }
 

@@ -112,9 +112,13 @@ std::vector<std::string> FileLayer::list(const std::string& folder) {
 int FileLayer::makeFolders(const std::string& folder) {
     std::string path;
     for (size_t i = 0; i <= folder.size(); ++i) {
-        if ((i == folder.size() || folder[i] == '/') && !path.empty() && ::mkdir(path.c_str(), 0755) != 0 &&
-            errno != EEXIST)
-            return -1;
+        if ((i == folder.size() || folder[i] == '/') && !path.empty()) {
+            // Folders made here hold the player's progress: theirs alone, whatever the umask.
+            if (::mkdir(path.c_str(), 0700) == 0)
+                ::chmod(path.c_str(), 0700);
+            else if (errno != EEXIST)
+                return -1;
+        }
         if (i < folder.size()) path += folder[i];
     }
     return 0;
@@ -123,7 +127,7 @@ int FileLayer::makeFolders(const std::string& folder) {
 int FileLayer::lock(const std::string& path, bool wait) {
     const int flags = O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY;
     int fd;
-    do fd = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0644);
+    do fd = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0600);
     while (fd < 0 && errno == EINTR);
     // A read-only folder may still hold the lock file; a read-only descriptor locks too.
     if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(path.c_str(), O_RDONLY | flags);
@@ -134,6 +138,7 @@ int FileLayer::lock(const std::string& path, bool wait) {
         errno = EINVAL;
         return -1;
     }
+    if ((st.st_mode & 0777) != 0600 && st.st_uid == ::geteuid()) ::fchmod(fd, 0600);   // whatever the umask made it
     int rc;
     do rc = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
     while (rc != 0 && errno == EINTR);

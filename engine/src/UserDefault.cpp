@@ -1,6 +1,7 @@
 #include "engine/UserDefault.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -162,6 +164,19 @@ struct UserDefault::Impl {
         int integer = 0;
     };
     using Entries = std::map<std::string, Entry>;
+    // One change of one key, decided on the value the disk holds when it is written
+    // (nullptr: none), so that a change made by another process meanwhile is built on.
+    struct Change {
+        std::string key;
+        std::function<Entry(const Entry*)> apply;
+    };
+    using Changes = std::vector<Change>;
+    static std::string textOf(const Entry& e) { return e.isInteger ? std::to_string(e.integer) : e.text; }
+    static void applyTo(Entries& all, const Change& change) {
+        auto it = all.find(change.key);
+        Entry next = change.apply(it == all.end() ? nullptr : &it->second);
+        all[change.key] = std::move(next);
+    }
 
     // What one of the store's files held when it was looked at.
     enum class Read { MISSING, VALID, DAMAGED, UNREADABLE, NOT_A_FILE };
@@ -172,6 +187,7 @@ struct UserDefault::Impl {
         uint64_t generation = 0;
         uint64_t checksum = 0;
         bool known = false;   // the state in memory; its entries were not parsed again
+        int error = 0;        // why it could not be read (UNREADABLE)
         bool valid() const { return read == Read::VALID; }
     };
     // The file, its backup (looked at only when the file is not valid) and every
@@ -197,12 +213,16 @@ struct UserDefault::Impl {
     Entries entries;            // the state on the disk, as last read or written
     uint64_t generation = 0;    // of that state
     uint64_t checksum = 0;      // of the file that held it; 0 for none
-    Entries pending;            // the open batch's sets, not yet written
+    Changes pending;            // the open batch's changes, not yet written
     int batchDepth = 0;
     std::string path;
     bool loaded = false;
     bool warnedNoPath = false;
     bool warnedWaiting = false;
+    // Set while the settings file is there but cannot be read (no descriptors left, no
+    // permission, an I/O error): a write would replace a state we never saw, so every
+    // write is refused with this reason until a read succeeds.
+    std::string unreadable;
     int heldLock = -1;          // the folder's lock, kept for the store's life (holdLock)
     FileLayer* heldLayer = nullptr;
 
@@ -312,10 +332,14 @@ struct UserDefault::Impl {
             case FileLayer::Kind::OTHER: f.read = Read::NOT_A_FILE; break;
             case FileLayer::Kind::FILE: {
                 std::string data;
-                if (!fs().readWhole(file, data))
-                    f.read = Read::UNREADABLE;
-                else
+                if (readRetrying(file, data, f.error))
                     f.read = deserialize(data, f, checksum) ? Read::VALID : Read::DAMAGED;
+                else if (f.error == EFBIG)
+                    f.read = Read::DAMAGED;   // its size is wrong: no file of ours is that large
+                else if (f.error == ENOENT)
+                    f.read = Read::MISSING;   // removed since the look
+                else
+                    f.read = Read::UNREADABLE;
                 break;
             }
         }
@@ -324,6 +348,31 @@ struct UserDefault::Impl {
             f.generation = f.checksum = 0;
         }
         return f;
+    }
+
+    // A failed open or read is most often passing (descriptors or memory short for a
+    // moment, a signal): tried again briefly before the file counts as unreadable.
+    bool readRetrying(const std::string& file, std::string& data, int& error) {
+        static const int kWaitsMs[] = {0, 2, 10, 40};
+        for (int wait : kWaitsMs) {
+            if (wait > 0) ::usleep(useconds_t(wait) * 1000);
+            if (fs().readWhole(file, data)) return true;
+            error = errno;
+            if (error == EFBIG || error == ENOENT || error == EISDIR || error == EINVAL) return false;
+        }
+        return false;
+    }
+
+    // Whether the scan saw a file that holds a state it could not read: the file itself,
+    // or the backup when the file is not whole. Writing then would lose that state.
+    bool blockedBy(const Scan& s, std::string& why) const {
+        const Found* f = s.main.read == Read::UNREADABLE ? &s.main
+                         : !s.main.valid() && s.backup.read == Read::UNREADABLE ? &s.backup
+                                                                                   : nullptr;
+        if (f == nullptr) return false;
+        why = "\"" + f->file + "\" is there but could not be read (" + std::strerror(f->error) +
+              "); writes are refused so that it is not replaced";
+        return true;
     }
 
     Scan scan() {
@@ -379,6 +428,48 @@ struct UserDefault::Impl {
         return true;
     }
 
+    // Takes the folder's lock: a handle, or -1 with the reason (errno EWOULDBLOCK when
+    // another process holds it and `wait` is false). A link, a file this user may not
+    // open or anything but a file at the lock's name would let a second process past
+    // it: it is moved aside (kept, one log line) and the lock taken on a fresh file.
+    int takeLock(bool wait, bool makeFolder, std::string& why) {
+        const std::string name = lockName();
+        int err = 0;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            int handle = fs().lock(name, false);
+            if (handle >= 0) return handle;
+            err = errno;
+            if (err == EWOULDBLOCK) {
+                if (!wait) {
+                    why = "another process holds the data folder \"" + folder() + "\"";
+                    errno = EWOULDBLOCK;
+                    return -1;
+                }
+                if (!warnedWaiting)
+                    logWarning("UserDefault: another process is using the data folder \"%s\"; waiting for it",
+                               folder().c_str());
+                warnedWaiting = true;
+                handle = fs().lock(name, true);
+                if (handle >= 0) return handle;
+                err = errno;
+                continue;
+            }
+            if (err == ENOENT && makeFolder && remakeFolder()) continue;
+            if (err == EROFS || err == ENOENT || !fs().exists(name)) break;
+            std::string aside;
+            if (!moveAside(name, aside)) {
+                err = errno;
+                break;
+            }
+            logWarning("UserDefault: the folder's lock \"%s\" was a link, not a file or could not be opened (%s); "
+                       "moved it aside to \"%s\"",
+                       name.c_str(), std::strerror(err), aside.c_str());
+        }
+        why = "cannot take the folder's lock \"" + name + "\": " + std::strerror(err);
+        errno = err;
+        return -1;
+    }
+
     // The folder's lock for one load or one write, unless the store holds it for good.
     class FolderLock {
     public:
@@ -389,37 +480,23 @@ struct UserDefault::Impl {
         FolderLock(const FolderLock&) = delete;
         FolderLock& operator=(const FolderLock&) = delete;
 
-        // Waits while another process holds it. Without a lock file (a read-only folder)
-        // the store goes on unlocked: it cannot write there anyway.
+        // Waits while another process holds it. A load goes on without it (a read-only
+        // folder has no lock file to take); a write is refused without it.
         void take(bool makeFolder) {
             if (store_.heldLock >= 0) return;
-            FileLayer& fs = store_.fs();
-            const std::string name = store_.lockName();
-            for (int attempt = 0; attempt < 3; ++attempt) {
-                handle_ = fs.lock(name, false);
-                if (handle_ >= 0) return;
-                if (errno == EWOULDBLOCK) {
-                    if (!store_.warnedWaiting)
-                        logWarning("UserDefault: another process is using the data folder \"%s\"; waiting for it",
-                            store_.folder().c_str());
-                    store_.warnedWaiting = true;
-                    handle_ = fs.lock(name, true);
-                    return;
-                }
-                if (errno == ENOENT && makeFolder && store_.remakeFolder()) continue;
-                if (fs.kind(name) != FileLayer::Kind::OTHER) return;
-                store_.clearObstacle(name);
-            }
+            handle_ = store_.takeLock(true, makeFolder, why_);
         }
         bool held() const { return handle_ >= 0 || store_.heldLock >= 0; }
+        const std::string& why() const { return why_; }
 
     private:
         Impl& store_;
         int handle_ = -1;
+        std::string why_;
     };
 
     void adopt(const Found& f) {
-        if (f.known && f.checksum == checksum) return;
+        if (f.known && f.checksum == checksum && f.generation == generation) return;
         entries = f.entries;
         generation = f.generation;
         checksum = f.checksum;
@@ -446,7 +523,20 @@ struct UserDefault::Impl {
         const Scan s = scan();
         const Found* best = s.newest();
         std::vector<std::string> notes;   // what this start found, in one log line
+        unreadable.clear();
+        const bool blocked = blockedBy(s, unreadable);
 
+        if (blocked) {
+            // Only a file whose bytes were read and are wrong is damaged: this one stays
+            // where it is, and the next start (or write) reads it again.
+            notes.push_back(unreadable);
+            if (best != nullptr) notes.push_back("showing \"" + best->file + "\" meanwhile");
+            adopt(best != nullptr ? *best : Found());
+            std::string line;
+            for (const std::string& note : notes) line += (line.empty() ? "" : "; ") + note;
+            logWarning("UserDefault: %s", line.c_str());
+            return;
+        }
         if (s.main.read != Read::MISSING && !s.main.valid()) {
             std::string aside;
             notes.push_back(std::string("settings file ") + describe(s.main.read) +
@@ -491,8 +581,12 @@ struct UserDefault::Impl {
     int createTemp(const std::string& tmp) {
         int fd = -1;
         for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
-            fd = fs().open(tmp, O_CREAT | O_EXCL | O_TRUNC | O_WRONLY, 0644);
-            if (fd >= 0) break;
+            fd = fs().open(tmp, O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY, 0600);
+            if (fd >= 0) {
+                // Progress is the player's own: readable by them alone, whatever the umask.
+                ::fchmod(fd, 0600);
+                break;
+            }
             if (errno == EEXIST) {
                 // A file: left by an older process of our number, and read by the scan
                 // before this write. Anything else is an obstacle to keep aside.
@@ -541,10 +635,20 @@ struct UserDefault::Impl {
     // One change: under the folder's lock, what the disk holds now plus `changes`,
     // written whole. False (with the reason) when it did not reach its place; then
     // nothing of `changes` is kept.
-    bool commit(const Entries& changes, std::string& failure) {
+    bool commit(const Changes& changes, std::string& failure) {
         FolderLock lock(*this);
         lock.take(true);
+        if (!lock.held()) {
+            failure = lock.why();
+            return false;
+        }
         const Scan s = scan();
+        if (blockedBy(s, unreadable)) {
+            failure = unreadable;
+            return false;
+        }
+        if (!unreadable.empty()) logWarning("UserDefault: the settings file can be read again; writes go on");
+        unreadable.clear();
         uint64_t top = generation;
         if (const Found* newest = s.newest()) {
             // Another process wrote since we last looked: build on its state.
@@ -554,7 +658,7 @@ struct UserDefault::Impl {
             for (const Found& t : s.temps) top = std::max(top, t.generation);
         }
         Entries next = entries;
-        for (const auto& [key, e] : changes) next[key] = e;
+        for (const Change& change : changes) applyTo(next, change);
         uint64_t sum = 0;
         const std::string data = serialize(next, top + 1, sum);
         if (data.size() > kMaxFileBytes) {
@@ -589,21 +693,22 @@ struct UserDefault::Impl {
         checksum = sum;
         // Under the lock no one else is writing: the other temporary files are dead
         // writes, and the newest of them is part of this state.
-        if (lock.held())
-            for (const Found& t : s.temps)
-                if (t.read != Read::NOT_A_FILE) fs().unlink(t.file);
-        if (fs().fsyncFolder(folder()) != 0) {
-            failure = "the new file is in place, but its folder \"" + folder() +
-                      "\" could not be flushed: " + std::strerror(errno);
-            return false;
-        }
+        for (const Found& t : s.temps)
+            if (t.read != Read::NOT_A_FILE && t.read != Read::UNREADABLE) fs().unlink(t.file);
+        // The new file is in place: every later read, here or in another process, sees
+        // it. Only a power cut before the folder reaches the disk could still undo it,
+        // so the write counts as done (undoing the rename could fail the same way).
+        if (fs().fsyncFolder(folder()) != 0)
+            logWarning("UserDefault: the new settings are in place, but their folder \"%s\" could not be flushed "
+                       "(%s); a power cut now could still lose them",
+                       folder().c_str(), std::strerror(errno));
         return true;
     }
 
-    bool save(const char* what, const std::string& keys, const Entries& changes) {
+    bool save(const char* what, const std::string& keys, const Changes& changes) {
         if (path.empty()) {
             // No file at all: a store in memory by choice (the platform found no folder).
-            for (const auto& [key, e] : changes) entries[key] = e;
+            for (const Change& change : changes) applyTo(entries, change);
             if (!warnedNoPath) logWarning("UserDefault: no settings file is set; values are kept in memory only");
             warnedNoPath = true;
             return false;
@@ -614,21 +719,32 @@ struct UserDefault::Impl {
         return false;
     }
 
-    bool set(const char* what, const std::string& key, const Entry& e) {
+    bool change(const char* what, Change c) {
         ensureLoaded();
         if (batchDepth > 0) {
-            pending[key] = e;
+            pending.push_back(std::move(c));
             return true;
         }
-        return save(what, "\"" + key + "\"", Entries{{key, e}});
+        const std::string keys = "\"" + c.key + "\"";
+        return save(what, keys, Changes{std::move(c)});
     }
 
-    const Entry* find(const std::string& key) {
+    bool set(const char* what, const std::string& key, const Entry& e) {
+        return change(what, Change{key, [e](const Entry*) { return e; }});
+    }
+
+    // The value a read sees: what the disk held, then the open batch's changes.
+    bool find(const std::string& key, Entry& out) {
         ensureLoaded();
-        auto p = pending.find(key);
-        if (p != pending.end()) return &p->second;
         auto it = entries.find(key);
-        return it == entries.end() ? nullptr : &it->second;
+        bool found = it != entries.end();
+        if (found) out = it->second;
+        for (const Change& c : pending) {
+            if (c.key != key) continue;
+            out = c.apply(found ? &out : nullptr);
+            found = true;
+        }
+        return found;
     }
 };
 
@@ -661,17 +777,16 @@ UserDefault::UserDefault() : impl_(new Impl) { impl_->path = getFilePath(); }
 UserDefault::~UserDefault() = default;
 
 std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue) {
-    const Impl::Entry* e = impl_->find(key);
-    if (e == nullptr) return defaultValue;
-    return e->isInteger ? std::to_string(e->integer) : e->text;
+    Impl::Entry e;
+    return impl_->find(key, e) ? Impl::textOf(e) : defaultValue;
 }
 
 int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
-    const Impl::Entry* e = impl_->find(key);
-    if (e == nullptr) return defaultValue;
-    if (e->isInteger) return e->integer;
+    Impl::Entry e;
+    if (!impl_->find(key, e)) return defaultValue;
+    if (e.isInteger) return e.integer;
     // A text value counts by its leading digits, like the platform stores do.
-    const std::string& s = e->text;
+    const std::string& s = e.text;
     size_t i = 0;
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
     size_t digits = i + ((i < s.size() && (s[i] == '-' || s[i] == '+')) ? 1 : 0);
@@ -688,6 +803,19 @@ bool UserDefault::setStringForKey(const std::string& key, const std::string& val
     return impl_->set("text", key, e);
 }
 
+bool UserDefault::updateStringForKey(const std::string& key, const Update& update) {
+    return impl_->change("text", Impl::Change{key, [update](const Impl::Entry* stored) {
+                             Impl::Entry e;
+                             if (stored == nullptr) {
+                                 e.text = update(nullptr);
+                             } else {
+                                 const std::string before = Impl::textOf(*stored);
+                                 e.text = update(&before);
+                             }
+                             return e;
+                         }});
+}
+
 bool UserDefault::setIntegerForKey(const std::string& key, int value) {
     Impl::Entry e;
     e.isInteger = true;
@@ -698,29 +826,33 @@ bool UserDefault::setIntegerForKey(const std::string& key, int value) {
 bool UserDefault::flush() {
     impl_->ensureLoaded();
     if (impl_->batchDepth > 0) return true;   // the batch's end writes
-    return impl_->save("flush of", "all values", {});
+    return impl_->save("flush of", "all values", Impl::Changes());
 }
 
-bool UserDefault::hasKey(const std::string& key) const { return impl_->find(key) != nullptr; }
+bool UserDefault::hasKey(const std::string& key) const {
+    Impl::Entry e;
+    return impl_->find(key, e);
+}
 
 void UserDefault::beginBatch() { ++impl_->batchDepth; }
 
 bool UserDefault::endBatch() {
     Impl& im = *impl_;
     if (im.batchDepth == 0 || --im.batchDepth > 0 || im.pending.empty()) return true;
-    Impl::Entries changes;
+    Impl::Changes changes;
     changes.swap(im.pending);
     std::string keys;
-    for (const auto& change : changes) keys += (keys.empty() ? "\"" : ", \"") + change.first + "\"";
+    for (const auto& change : changes) keys += (keys.empty() ? "\"" : ", \"") + change.key + "\"";
     return im.save("values", keys, changes);
 }
 
 bool UserDefault::holdLock() {
     Impl& im = *impl_;
     if (im.heldLock >= 0 || im.path.empty()) return true;
-    int handle = im.fs().lock(im.lockName(), false);
-    if (handle < 0 && errno == ENOENT && im.fs().makeFolders(im.folder()) == 0)
-        handle = im.fs().lock(im.lockName(), false);
+    std::string why;
+    const int handle = im.takeLock(false, true, why);
+    // Without the lock (a read-only folder, a lock file that cannot be replaced) the
+    // game still runs: its writes are refused, each with this reason.
     if (handle < 0) return errno != EWOULDBLOCK;
     im.heldLock = handle;
     im.heldLayer = &im.fs();

@@ -185,6 +185,7 @@ struct FaultRow {
     Op op;
     bool forever;
     const char* reloads;  // the value found after a restart
+    bool acknowledged;    // the answer: true exactly when that value is the new one
 };
 
 class StoreFaultTest : public StoreTest, public ::testing::WithParamInterface<FaultRow> {};
@@ -198,11 +199,11 @@ TEST_P(StoreFaultTest, AFailedWriteLeavesOldOrNewNeverDamage) {
     FailingLayer layer(row.op, row.forever);
     UserDefault::setFileLayer(&layer);
     LogCapture log;
-    EXPECT_FALSE(store->setStringForKey("k", "new"));
+    EXPECT_EQ(store->setStringForKey("k", "new"), row.acknowledged) << "the answer tells what the disk holds";
     EXPECT_EQ(log.count("UserDefault"), 1u) << "one log line per failed write";
     EXPECT_EQ(store->getStringForKey("k", ""), row.reloads) << "memory holds what the disk holds";
     if (row.forever) {
-        EXPECT_FALSE(store->setIntegerForKey("other", 1));
+        EXPECT_EQ(store->setIntegerForKey("other", 1), row.acknowledged);
     }
 
     // The next write that succeeds must not carry the refused value with it.
@@ -222,16 +223,160 @@ TEST_P(StoreFaultTest, AFailedWriteLeavesOldOrNewNeverDamage) {
 
 INSTANTIATE_TEST_SUITE_P(
     EachOperation, StoreFaultTest,
-    ::testing::Values(FaultRow{Op::OPEN, false, "old"}, FaultRow{Op::OPEN, true, "old"},
-                      FaultRow{Op::WRITE, false, "old"}, FaultRow{Op::WRITE, true, "old"},
-                      FaultRow{Op::FSYNC, false, "old"}, FaultRow{Op::FSYNC, true, "old"},
-                      FaultRow{Op::CLOSE, false, "old"}, FaultRow{Op::CLOSE, true, "old"},
-                      FaultRow{Op::RENAME_TO_BACKUP, false, "old"}, FaultRow{Op::RENAME_TO_BACKUP, true, "old"},
-                      FaultRow{Op::RENAME_INTO_PLACE, false, "old"}, FaultRow{Op::RENAME_INTO_PLACE, true, "old"},
-                      FaultRow{Op::FSYNC_FOLDER, false, "new"}, FaultRow{Op::FSYNC_FOLDER, true, "new"}),
+    // A failed folder flush comes after the new file is in place: every read sees the new
+    // value, so the write is answered as done (with a warning line).
+    ::testing::Values(FaultRow{Op::OPEN, false, "old", false}, FaultRow{Op::OPEN, true, "old", false},
+                      FaultRow{Op::WRITE, false, "old", false}, FaultRow{Op::WRITE, true, "old", false},
+                      FaultRow{Op::FSYNC, false, "old", false}, FaultRow{Op::FSYNC, true, "old", false},
+                      FaultRow{Op::CLOSE, false, "old", false}, FaultRow{Op::CLOSE, true, "old", false},
+                      FaultRow{Op::RENAME_TO_BACKUP, false, "old", false},
+                      FaultRow{Op::RENAME_TO_BACKUP, true, "old", false},
+                      FaultRow{Op::RENAME_INTO_PLACE, false, "old", false},
+                      FaultRow{Op::RENAME_INTO_PLACE, true, "old", false},
+                      FaultRow{Op::FSYNC_FOLDER, false, "new", true}, FaultRow{Op::FSYNC_FOLDER, true, "new", true}),
     [](const ::testing::TestParamInfo<FaultRow>& info) {
         return std::string(opName(info.param.op)) + (info.param.forever ? "Always" : "Once");
     });
+
+// --- a file that is there but cannot be read ----------------------------------------------
+
+// Reading the settings file fails as a process short of descriptors or memory, or a file
+// of another user, or a failing disk sees it: `times` reads in a row (-1: every one).
+class UnreadableLayer : public engine::FileLayer {
+public:
+    UnreadableLayer(const std::string& file, int error, int times) : file_(file), error_(error), left_(times) {}
+    bool readWhole(const std::string& p, std::string& out) override {
+        if (p == file_ && left_ != 0) {
+            if (left_ > 0) --left_;
+            out.clear();
+            errno = error_;
+            return false;
+        }
+        return FileLayer::readWhole(p, out);
+    }
+
+private:
+    std::string file_;
+    int error_;
+    int left_;
+};
+
+struct UnreadableRow {
+    const char* name;
+    int error;
+};
+
+class StoreUnreadableTest : public StoreTest, public ::testing::WithParamInterface<UnreadableRow> {
+protected:
+    // The file holds a = "2", its backup a = "1".
+    void writeTwoStates() {
+        UserDefault* store = UserDefault::getInstance();
+        ASSERT_TRUE(store->setStringForKey("a", "1"));
+        ASSERT_TRUE(store->setStringForKey("a", "2"));
+        UserDefault::destroyInstance();
+    }
+};
+
+TEST_P(StoreUnreadableTest, OneFailedReadIsTriedAgainAndNothingIsMovedAside) {
+    writeTwoStates();
+    UnreadableLayer layer(path, GetParam().error, 1);
+    UserDefault::setFileLayer(&layer);
+    LogCapture log;
+    UserDefault* store = UserDefault::getInstance();
+    EXPECT_EQ(store->getStringForKey("a", ""), "2");
+    EXPECT_TRUE(log.lines.empty());
+    ASSERT_TRUE(store->setStringForKey("b", "3"));
+    UserDefault::setFileLayer(nullptr);
+    EXPECT_TRUE(damagedFiles().empty());
+    store = restart();
+    EXPECT_EQ(store->getStringForKey("a", ""), "2");
+    EXPECT_EQ(store->getStringForKey("b", ""), "3");
+}
+
+TEST_P(StoreUnreadableTest, AFileThatStaysUnreadableIsKeptAndEveryWriteRefused) {
+    writeTwoStates();
+    const std::string before = mediatest::readFile(path);
+    UnreadableLayer layer(path, GetParam().error, -1);
+    UserDefault::setFileLayer(&layer);
+    LogCapture log;
+    UserDefault* store = UserDefault::getInstance();
+    store->getStringForKey("a", "");
+    EXPECT_EQ(log.lines.size(), 1u) << "one warning line at start";
+    EXPECT_EQ(log.count("could not be read"), 1u);
+    EXPECT_FALSE(store->setStringForKey("a", "9"));
+    EXPECT_FALSE(store->setIntegerForKey("b", 3));
+    EXPECT_EQ(log.count("writes are refused"), 3u) << "each refused write says why";
+    EXPECT_FALSE(store->hasKey("b"));
+    UserDefault::setFileLayer(nullptr);
+    EXPECT_TRUE(damagedFiles().empty()) << "a file that could not be read is not damaged";
+    EXPECT_EQ(mediatest::readFile(path), before);
+    // Readable again: the state it held is all there, and writes go on.
+    store = restart();
+    EXPECT_EQ(store->getStringForKey("a", ""), "2");
+    EXPECT_FALSE(store->hasKey("b"));
+    EXPECT_TRUE(store->setStringForKey("b", "4"));
+}
+
+TEST_P(StoreUnreadableTest, AFileUnreadableAtStartIsReadAgainAtTheFirstWrite) {
+    writeTwoStates();
+    UnreadableLayer layer(path, GetParam().error, 4);   // every try of the start-up read
+    UserDefault::setFileLayer(&layer);
+    LogCapture log;
+    UserDefault* store = UserDefault::getInstance();
+    store->getStringForKey("a", "");
+    EXPECT_TRUE(store->setStringForKey("b", "3")) << "the write reads the file again under the lock";
+    UserDefault::setFileLayer(nullptr);
+    store = restart();
+    EXPECT_EQ(store->getStringForKey("a", ""), "2") << "built on the file, not on the backup shown meanwhile";
+    EXPECT_EQ(store->getStringForKey("b", ""), "3");
+    EXPECT_TRUE(damagedFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachError, StoreUnreadableTest,
+                         ::testing::Values(UnreadableRow{"EMFILE", EMFILE}, UnreadableRow{"ENFILE", ENFILE},
+                                           UnreadableRow{"ENOMEM", ENOMEM}, UnreadableRow{"EAGAIN", EAGAIN},
+                                           UnreadableRow{"EACCES", EACCES}, UnreadableRow{"EIO", EIO}),
+                         [](const ::testing::TestParamInfo<UnreadableRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Another user's files under umask 077, in the player's own folder: nothing of them may
+// be replaced by a file holding only the newest key.
+TEST_F(StoreTest, AnotherUsersFileIsNotReplacedByOneKey) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    ASSERT_TRUE(UserDefault::getInstance()->setStringForKey("a", "1"));
+    ASSERT_TRUE(UserDefault::getInstance()->setStringForKey("a", "2"));
+    UserDefault::destroyInstance();
+    ::chmod(path.c_str(), 0);
+    ::chmod((path + ".bak").c_str(), 0);
+    {
+        LogCapture log;
+        EXPECT_FALSE(UserDefault::getInstance()->setIntegerForKey("music", 0));
+        EXPECT_EQ(log.count("Permission denied"), 2u);
+    }
+    ::chmod(path.c_str(), 0600);
+    ::chmod((path + ".bak").c_str(), 0600);
+    EXPECT_EQ(restart()->getStringForKey("a", ""), "2");
+    EXPECT_TRUE(damagedFiles().empty());
+}
+
+TEST_F(StoreTest, TheFolderAndItsFilesAreThePlayersAloneWhateverTheUmask) {
+    for (mode_t mask : {mode_t(0), mode_t(022), mode_t(0277)}) {
+        const std::string folder = dir.file("made-" + std::to_string(mask));
+        UserDefault::setFilePath(folder + "/settings.dat");
+        const mode_t saved = ::umask(mask);
+        const bool stored = UserDefault::getInstance()->setStringForKey("a", "1") &&
+                            UserDefault::getInstance()->setStringForKey("a", "2");
+        ::umask(saved);
+        ASSERT_TRUE(stored) << "umask " << mask;
+        for (const std::string& name : {folder, folder + "/settings.dat", folder + "/settings.dat.bak",
+                                        folder + "/settings.dat.lock"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(name.c_str(), &st), 0) << name;
+            EXPECT_EQ(st.st_mode & 0777, name == folder ? 0700u : 0600u) << name << " under umask " << mask;
+        }
+    }
+}
 
 TEST_F(StoreTest, ShortWritesStillWriteEverything) {
     FailingLayer layer(Op::OPEN, false);

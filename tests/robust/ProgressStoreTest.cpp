@@ -11,7 +11,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,6 +54,13 @@ public:
     }
     std::string path;
 };
+
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
 
 // --- killed while writing progress ------------------------------------------------------
 
@@ -236,6 +246,121 @@ TEST(ProgressKills, AWinAndWhatItOpensAreStoredTogetherThroughHundredsOfKills) {
     EXPECT_GT(progressed, 0);
     EXPECT_GT(interrupted, 0);
     EXPECT_GT(worldsOpened, 0);
+    engine::UserDefault::destroyInstance();
+    engine::UserDefault::setFilePath("");
+    engine::setLogSink(nullptr);
+    engine::setLogQuiet(false);
+}
+
+// --- two copies of the game on one folder --------------------------------------------------
+
+// One copy read the store at its start; another stores more progress; then the first
+// wins. What the second stored must stay: the win is decided on what the disk holds.
+TEST(ProgressTwoCopies, AWinBuildsOnWhatAnotherCopyStoredMeanwhile) {
+    Folder folder;
+    engine::setLogQuiet(true);
+    engine::UserDefault::destroyInstance();
+    engine::UserDefault::setFilePath(folder.path + "/settings.dat");
+    ASSERT_EQ(getStageInfo(1, 1).state, kStageLocked);   // the first copy's view, read at start
+    {
+        engine::UserDefault other;   // the second copy
+        ASSERT_TRUE(other.setStringForKey("stage_1_1", "1-1-2-0-99999"));
+        ASSERT_TRUE(other.setStringForKey("stage_1_2", "1-2-3-0-88888"));
+        ASSERT_TRUE(other.setStringForKey("stage_1_3", "1-3-0-1-0"));
+    }
+    // The first copy still believes 1-1 locked: its level list opens it, then it wins it.
+    unLockStageLevel(getStageInfo(1, 1));
+    EXPECT_TRUE(saveWonLevel(1, 1, 1, 11100));
+    engine::UserDefault::destroyInstance();   // the next start
+    struct Want {
+        int level, stars, state, best;
+    };
+    for (const Want& w : {Want{1, 2, kStagePassed, 99999}, Want{2, 3, kStagePassed, 88888}, Want{3, 0, kStageOpen, 0}}) {
+        const StageInfo got = getStageInfo(1, w.level);
+        EXPECT_EQ(got.stars, w.stars) << "1-" << w.level;
+        EXPECT_EQ(got.state, w.state) << "1-" << w.level;
+        EXPECT_EQ(got.bestScore, w.best) << "1-" << w.level;
+    }
+    engine::UserDefault::destroyInstance();
+    engine::UserDefault::setFilePath("");
+    engine::setLogQuiet(false);
+}
+
+// Two processes win levels of one stretch of world 1 at once, each from what it read at
+// its start, and are killed at random moments. No record ever goes down: not from one
+// start to the next, and never below a win either process was told was stored.
+TEST(ProgressKills, WinsFromTwoProcessesOnOverlappingLevelsAreNeverLowered) {
+    constexpr int kKills = 500;
+    constexpr int kLevels = 8;   // 1-1 .. 1-8; each win also opens the next
+    Folder folder;
+    const std::string acknowledged = folder.path + "/acknowledged";
+    engine::setLogQuiet(true);
+    engine::setLogSink([](const std::string&) {});
+    engine::UserDefault::destroyInstance();
+    engine::UserDefault::setFilePath(folder.path + "/settings.dat");
+
+    struct Win {
+        int level, stars, score;
+    };
+    std::mt19937 random(28);
+    std::uniform_int_distribution<int> delayMicros(0, 6000);
+    std::vector<StageInfo> before(kLevels + 2);
+    int checkedWins = 0, rounds = 0;
+    for (int round = 0; round < kKills / 2; ++round, ++rounds) {
+        pid_t children[2];
+        for (int c = 0; c < 2; ++c) {
+            children[c] = fork();
+            ASSERT_GE(children[c], 0);
+            if (children[c] == 0) {
+                engine::UserDefault::destroyInstance();
+                getStageInfo(1, 1);   // this copy's view, read once at its start
+                const int log = ::open(acknowledged.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+                std::mt19937 mine(unsigned(round * 2 + c));
+                for (;;) {
+                    const Win w{1 + int(mine() % kLevels), 1 + int(mine() % 3), int(mine() % 100000)};
+                    if (saveWonLevel(1, w.level, w.stars, w.score) && ::write(log, &w, sizeof w) != sizeof w) _exit(2);
+                    usleep(mine() % 400);   // playing the next level, while the other copy writes
+                }
+            }
+        }
+        usleep(useconds_t(delayMicros(random)));
+        kill(children[0], SIGKILL);
+        usleep(useconds_t(delayMicros(random) / 4));
+        kill(children[1], SIGKILL);
+        for (pid_t child : children) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status));
+        }
+
+        engine::UserDefault::destroyInstance();   // the next start
+        std::vector<StageInfo> now(kLevels + 2);
+        for (int level = 1; level <= kLevels + 1; ++level) {
+            now[size_t(level)] = getStageInfo(1, level);
+            const StageInfo& was = before[size_t(level)];
+            const StageInfo& is = now[size_t(level)];
+            ASSERT_TRUE(is.stars >= was.stars && is.bestScore >= was.bestScore && is.state <= was.state)
+                << "round " << round << ": 1-" << level << " went from " << was.stars << " stars, state " << was.state
+                << ", best " << was.bestScore << " to " << is.stars << ", " << is.state << ", " << is.bestScore;
+        }
+        before = now;
+        const std::string wins = readWhole(acknowledged);
+        for (size_t at = 0; at + sizeof(Win) <= wins.size(); at += sizeof(Win)) {
+            Win w{};
+            std::memcpy(&w, wins.data() + at, sizeof w);
+            const StageInfo& got = now[size_t(w.level)];
+            ASSERT_TRUE(got.state == kStagePassed && got.stars >= w.stars && got.bestScore >= w.score)
+                << "round " << round << ": an acknowledged win of 1-" << w.level << " (" << w.stars << " stars, "
+                << w.score << ") reads as " << got.stars << ", " << got.state << ", " << got.bestScore;
+            ASSERT_LE(now[size_t(w.level + 1)].state, kStageOpen) << "the level after 1-" << w.level;
+            ++checkedWins;
+        }
+        ASSERT_TRUE(folder.damagedFiles().empty()) << "round " << round;
+        std::filesystem::remove(acknowledged);
+    }
+    std::printf("%d kills of two processes winning overlapping levels: %d acknowledged wins checked, none lowered\n",
+                rounds * 2, checkedWins);
+    EXPECT_GT(checkedWins, 0);
     engine::UserDefault::destroyInstance();
     engine::UserDefault::setFilePath("");
     engine::setLogSink(nullptr);

@@ -12,6 +12,7 @@
 // on the disk or in memory. A damaged file, or anything but a file at one of the
 // store's names, is moved aside (kept, never overwritten) with one log line.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,12 @@ public:
     // A refused write changes nothing; the store keeps what the disk holds.
     bool setStringForKey(const std::string& key, const std::string& value);
     bool setIntegerForKey(const std::string& key, int value);
+    // A change decided on what the disk holds when it is written, under the folder's
+    // lock: `update` gets the stored text (nullptr for none) and returns the new one.
+    // Another process's write since this store last read is built on, never undone.
+    // `update` may run more than once (for reads in a batch, and at the write).
+    using Update = std::function<std::string(const std::string* stored)>;
+    bool updateStringForKey(const std::string& key, const Update& update);
     bool flush();
     bool hasKey(const std::string& key) const;
 
