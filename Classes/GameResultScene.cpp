@@ -87,9 +87,6 @@ Button* addButton(Node* parent, const char* name, const char* normal, const char
 
 void fadeToLevel(float seconds, int world, int level) { fadeToScene(PlayGameLayer::createScene(world, level), seconds); }
 
-// Three stars for three moves or more left, one star less for each move fewer.
-int starsFor(int movesLeft) { return std::max(0, std::min(3, movesLeft)); }
-
 // A run that draws nothing (the bot's games) gets the page's records and messages but
 // not its pictures, buttons and animations.
 bool pictureless() { return Director::getInstance()->arePicturesSkipped(); }
@@ -105,9 +102,10 @@ Scene* GameResultScene::createGoalsScene(int world, int level) {
     return scene;
 }
 
-Scene* GameResultScene::createScene(bool win, int world, int level, int score, int movesLeft) {
+Scene* GameResultScene::createScene(bool win, int world, int level, int score, int movesLeft, WinRecord record) {
     Scene* scene = Scene::create();
     if (GameResultScene* layer = GameResultScene::create()) {
+        layer->winRecord = record;
         layer->initData(win, world, level, score, movesLeft);
         scene->addChild(layer);
     }
@@ -266,7 +264,7 @@ void GameResultScene::initData(bool win, int world_, int level_, int score_, int
 
 void GameResultScene::initSuccess() {
     if (pictureless()) {
-        stars = starsFor(movesLeft);
+        stars = starsForMovesLeft(movesLeft);
         onPageStart();
         return;
     }
@@ -347,7 +345,7 @@ void GameResultScene::celebrate(Node* panel) {
 }
 
 void GameResultScene::playStarAnimation(Node* starPanel) {
-    stars = starsFor(movesLeft);
+    stars = starsForMovesLeft(movesLeft);
 
     for (int i = 0; i < stars; ++i) {
         const StarSlot& slot = kStarSlots[i];
@@ -376,7 +374,10 @@ void GameResultScene::processStageInfo(int newScore) {
         nextButton->setTouchEnabled(false);
         nextButton->setBright(false);
     }
-    saveWonLevel(world, level, stars, newScore);
+    // The play screen stores a win at the moment it is won; a page shown otherwise
+    // stores it here. The page then shows what the store holds.
+    if (winRecord == WinRecord::kStoreOnPage)
+        winRecord = saveWonLevel(world, level, stars, newScore) ? WinRecord::kStored : WinRecord::kRefused;
 }
 
 void GameResultScene::initFail() {

@@ -12,7 +12,11 @@ public:
     static constexpr int kFailPage = 1002;
     static constexpr int kFinishPage = 1003;
 
-    static engine::Scene* createScene(bool win, int world, int level, int score, int movesLeft);
+    // How a won level reached the store: stored by the play screen at the winning
+    // moment, refused by the disk then, or still to be stored by the page.
+    enum class WinRecord { kStoreOnPage, kStored, kRefused };
+    static engine::Scene* createScene(bool win, int world, int level, int score, int movesLeft,
+                                      WinRecord record = WinRecord::kStoreOnPage);
     static engine::Scene* createGoalsScene(int world, int level);
     static GameResultScene* create();
 
@@ -60,6 +64,7 @@ private:
     int movesLeft = 0;
     int world = 0;
     int stars = 0;
+    WinRecord winRecord = WinRecord::kStoreOnPage;
     engine::Button* nextButton = nullptr;  // win page only; child of the layer
     bool leaving = false;  // a button was released: one page end, one fade
 };

@@ -19,6 +19,7 @@
 #include "PlayHud.h"
 #include "SceneFade.h"
 #include "SharedAnimation.h"
+#include "StageInfo.h"
 #include "StageScene.h"
 #include "TurnRules.h"
 #include "PlacementRules.h"
@@ -564,6 +565,7 @@ void PlayGameLayer::doEliminateAction() {
     if (tally.layers) goals.collectMap(kCellLayerMin, tally.layers);
     if (tally.cleared) playEffect("music/clear.mp3");
     if (tally.points) increaseScore(tally.points);
+    if (goals.allMet()) storeWin();
 
     // The fall reads the cells as the clear left them: a donut cleared now lets pieces in.
     FallPlan plan;
@@ -689,6 +691,7 @@ void PlayGameLayer::gameOver(bool win) {
     isGameOver = true;
     won = win;
     if (win) {
+        storeWin();
         finishLevel();
         playEffect("music/win.mp3");
     } else {
@@ -703,10 +706,21 @@ void PlayGameLayer::gameOver(bool win) {
     if (isRunning() && !leaving) showResult();
 }
 
+// The win reaches the disk the moment the last goal is met, not when the result page is
+// built a second later: a reload or a kill during the goal tick and the fade must not
+// cost it. Stored again only if the score grew since.
+void PlayGameLayer::storeWin() {
+    if (leftForLevelList || (winStoredScore >= 0 && winStoredScore == score)) return;
+    winStored = saveWonLevel(world, level, starsForMovesLeft(moves), score);
+    winStoredScore = score;
+}
+
 void PlayGameLayer::showResult() {
     if (resultShown) return;
     resultShown = true;
-    Scene* result = GameResultScene::createScene(won, world, level, resultScore, resultMoves);
+    using Record = GameResultScene::WinRecord;
+    Scene* result = GameResultScene::createScene(won, world, level, resultScore, resultMoves,
+                                                 winStored ? Record::kStored : Record::kRefused);
     fadeToScene(result);
 }
 

@@ -164,6 +164,7 @@ private:
     void writeMarks(const int pieceMarks[board::kRows][board::kColumns],
                     const int cellMarks[board::kRows][board::kColumns]);
     void showResult();
+    void storeWin();
 
     // Fields of the screen, in the order the design gives them.
     Candy* candies[board::kRows][board::kColumns] = {};
@@ -192,6 +193,8 @@ private:
     bool leftForLevelList = false;
     int resultScore = 0;   // score and moves left when the level ended
     int resultMoves = 0;
+    bool winStored = false;    // the store took the win at the winning moment
+    int winStoredScore = -1;   // the score it was stored with
     // Cakes whose collection has started and that wait for their clearing pass.
     std::vector<Candy*> cakesBeingCollected;
     const BoardSetup* setup = nullptr;   // during init only

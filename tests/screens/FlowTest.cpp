@@ -7,6 +7,7 @@
 #include "GameApp.h"
 #include "GameResultScene.h"
 #include "MainMenuLayer.h"
+#include "MapGrid.h"
 #include "PlayDriver.h"
 #include "SelectWorldScene.h"
 #include "StageScene.h"
@@ -188,4 +189,39 @@ TEST(Flow, TheBackKeyOnEachScreenDoesWhatThatScreenPromises) {
         EXPECT_TRUE(screen.settleOn(c.after));
         EXPECT_EQ(screen.newMessages(), c.sent);
     }
+}
+
+// A reload or a kill during the goal tick and the fade to the result page must not cost
+// the win: it is on the disk the moment the last goal is met, before the turn loop ends
+// the level.
+TEST(Flow, AWinIsOnTheDiskTheMomentTheLastGoalIsMet) {
+    GameTestEnv env;
+    ScreenDriver screen(env);
+    screen.show(PlayGameLayer::createScene(1, 1));
+    ASSERT_TRUE(screen.settleOn("PlayGameLayer"));
+    std::string onDiskAtGoal;   // the record a fresh start would read then
+    int scoreAtGoal = -1, movesAtGoal = -1;
+    PlayGameLayer::setClearingPassObserver([&](PlayGameLayer& play) {
+        bool met = !play.getIsGameOver() && scoreAtGoal < 0;
+        for (const auto& goal : play.getCandyTargets()) met = met && goal->isCollectSuccess();
+        for (const auto& goal : play.getMapTargets()) met = met && goal->isCollectSuccess();
+        for (const auto& goal : play.getKeyTargets()) met = met && goal->isCollectSuccess();
+        if (!met) return;
+        engine::UserDefault disk;   // reads the file, as the next start would
+        onDiskAtGoal = disk.getStringForKey("stage_1_1", "");
+        scoreAtGoal = play.getScore();
+        movesAtGoal = play.getMoves();
+    });
+    bool won = false;
+    const bool ended = playToTheEnd(env, &won);
+    PlayGameLayer::setClearingPassObserver(nullptr);
+    ASSERT_TRUE(ended && won) << "the player lost level 1-1 with this seed";
+    ASSERT_GE(scoreAtGoal, 0);
+    EXPECT_EQ(onDiskAtGoal, "1-1-" + std::to_string(starsForMovesLeft(movesAtGoal)) + "-0-" + std::to_string(scoreAtGoal));
+
+    // The result page shows what was stored.
+    ASSERT_TRUE(screen.settleOn("GameResultScene"));
+    env.restartStore();
+    EXPECT_EQ(findLayer<GameResultScene>()->getStars(), getStageInfo(1, 1).stars);
+    EXPECT_EQ(getStageInfo(1, 2).state, kStageOpen);
 }
