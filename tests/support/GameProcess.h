@@ -50,8 +50,9 @@ inline std::string readWholeFile(const std::string& path) {
     return text.str();
 }
 
-// Runs the game with `args`, feeding `input` on standard input.
-inline GameRun runGame(const std::vector<std::string>& args, const std::string& input = "") {
+// Runs `program` (an executable of this build) with `args`, feeding `input` on standard input.
+inline GameRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& input = "") {
     GameRun run;
     char folderPattern[] = "/tmp/gamerun-XXXXXX";
     if (mkdtemp(folderPattern) == nullptr) return run;
@@ -68,7 +69,6 @@ inline GameRun runGame(const std::vector<std::string>& args, const std::string& 
     posix_spawn_file_actions_addopen(&files, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&files, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
-    std::string program = gameExecutable();
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -85,4 +85,9 @@ inline GameRun runGame(const std::vector<std::string>& args, const std::string& 
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return run;
+}
+
+// Runs the game with `args`, feeding `input` on standard input.
+inline GameRun runGame(const std::vector<std::string>& args, const std::string& input = "") {
+    return runProgram(gameExecutable(), args, input);
 }

@@ -101,6 +101,12 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
                 return false;
             }
             options.seed = seed;
+        } else if (name == "--player") {
+            if (value != "greedy" && value != "careful") {
+                error = "--player wants greedy or careful";
+                return false;
+            }
+            options.player = value;
         } else if (name == "--levels") {
             if (!parseLevelRange(value, options.levels)) {
                 error = "--levels wants W-L or W-L..W-L, for example 1-1..1-30";

@@ -19,6 +19,7 @@ struct Options {
     int jobs = 0;          // 0: one per core
     long long seed = 1;    // first seed of the bot's games; run i of a level plays seed + i
     std::vector<LevelRef> levels;   // empty: every level
+    std::string player = "greedy";  // the bot: greedy (the game's) or careful (looks ahead)
 };
 
 // Fills defaults from where the tool was built and parses "--name value" pairs.

@@ -4,6 +4,7 @@
 //   levellab check [--config DIR]
 //   levellab balance --runs N [--jobs J] [--seed S] [--levels W-L..W-L] [--game PATH] [--out DIR]
 //   levellab tune --runs N [--jobs J] [--seed S] [--levels W-L..W-L] [--game PATH] [--plan FILE]
+//   levellab verdict FILE [--runs N] [--seed S] [--player greedy|careful] [--jobs J] [--game PATH]
 // Paths default to this source tree (the plan, Resources/config, docs) and to the `game`
 // beside this executable; balance and tune also take --plan and --config.
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "Generate.h"
 #include "Options.h"
 #include "Plan.h"
+#include "VerdictCommand.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ void usage() {
                  "       levellab check [--config DIR]\n"
                  "       levellab balance --runs N [--jobs J] [--seed S] [--levels W-L..W-L] [--game PATH] [--out DIR]\n"
                  "       levellab tune --runs N [--jobs J] [--seed S] [--levels W-L..W-L] [--game PATH] [--plan FILE]\n"
+                 "       levellab verdict FILE [--runs N] [--seed S] [--player greedy|careful] [--jobs J] [--game PATH]\n"
                  "balance and tune also take --plan FILE and --config DIR\n");
 }
 
@@ -58,9 +61,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string command = argv[1];
+    // verdict names its level file first; the options follow it.
+    std::string file;
+    int skip = 2;
+    if (command == "verdict") {
+        if (argc < 3 || argv[2][0] == '-') {
+            std::fprintf(stderr, "levellab verdict: name the level file first\n");
+            usage();
+            return 2;
+        }
+        file = argv[2];
+        skip = 3;
+    }
     levellab::Options options;
     std::string error;
-    if (!levellab::parseOptions(argc - 2, argv + 2, options, error)) {
+    if (!levellab::parseOptions(argc - skip, argv + skip, options, error)) {
         std::fprintf(stderr, "levellab %s: %s\n", command.c_str(), error.c_str());
         usage();
         return 2;
@@ -69,6 +84,7 @@ int main(int argc, char** argv) {
     if (command == "check") return check(options);
     if (command == "balance") return levellab::runBalance(options, false);
     if (command == "tune") return levellab::runBalance(options, true);
+    if (command == "verdict") return levellab::runVerdict(file, options);
     std::fprintf(stderr, "levellab: unknown command '%s'\n", command.c_str());
     usage();
     return 2;
