@@ -1,0 +1,230 @@
+// The level editor page (editor.html): painting by touch and mouse, goals and moves, level
+// files byte for byte, faults from the level lab, share links, and the contract tools use
+// (window.editor).
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { mkdtempSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+
+import { launchBrowser, pageLog, phonePage, shotPath, startSite } from "./harness.mjs";
+
+const CONFIG = resolve(import.meta.dirname, "../../Resources/config");
+const DESKTOP_VIEW = { width: 1280, height: 800, deviceScaleFactor: 1, isMobile: false, hasTouch: false };
+
+let site, browser;
+before(async () => {
+  site = await startSite();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+async function openEditor(viewport, query = "", { fresh = true } = {}) {
+  const page = await phonePage(browser, viewport);
+  if (fresh) {
+    // A page of its own: nothing kept from an earlier test.
+    await page.goto(`${site.url}editor.html?blank`, { waitUntil: "load" });
+    await page.evaluate(() => localStorage.clear());
+  }
+  await page.goto(`${site.url}editor.html${query}`, { waitUntil: "load" });
+  await page.evaluate(() => window.editor.ready);
+  return page;
+}
+
+const level = (page) => page.evaluate(() => window.editor.level());
+const parse = (text) => JSON.parse(text.replace(/^\s*\/\/.*$/gm, ""));
+
+// The centre of a board cell in page pixels; rows as the file lists them (0 the top row).
+async function cellPoint(page, fileRow, column) {
+  const box = await (await page.$("#board")).boundingBox();
+  return { x: box.x + (column + 0.5) * box.width / 8, y: box.y + (fileRow + 0.5) * box.height / 9 };
+}
+
+async function pickTool(page, name) {
+  const buttons = await page.$$("#palette button");
+  for (const b of buttons) {
+    if ((await b.evaluate((e) => e.textContent.trim())) === name) return b.click();
+  }
+  throw new Error(`no tool ${name}`);
+}
+
+async function waitFaults(page) {
+  await page.waitForFunction(() => !document.querySelector("#faults .pending"), { timeout: 30000 });
+  return page.evaluate(() => window.editor.faults());
+}
+
+describe("the editor on a phone held upright", () => {
+  test("taps and drags paint cells, undo and redo step back and forth, and the level survives a reload", async () => {
+    const page = await openEditor(undefined);
+    try {
+      await page.click("#new");
+      await pickTool(page, "Hole");
+      let p = await cellPoint(page, 0, 0);
+      await page.touchscreen.tap(p.x, p.y);
+      assert.equal(parse(await level(page)).tileMap[0][0], 0, "a tap paints one cell");
+
+      // One finger drags across the second row: one stroke, one undo step.
+      await pickTool(page, "2 layers");
+      p = await cellPoint(page, 1, 1);
+      await page.touchscreen.touchStart(p.x, p.y);
+      for (let c = 1; c <= 6; ++c) {
+        const q = await cellPoint(page, 1, c);
+        await page.touchscreen.touchMove(q.x, q.y);
+      }
+      await page.touchscreen.touchEnd();
+      assert.deepEqual(parse(await level(page)).tileMap[1], [1, 3, 3, 3, 3, 3, 3, 1]);
+
+      await page.click("#undo");
+      assert.deepEqual(parse(await level(page)).tileMap[1], [1, 1, 1, 1, 1, 1, 1, 1], "the whole drag is one step");
+      assert.equal(parse(await level(page)).tileMap[0][0], 0);
+      await page.click("#redo");
+      assert.deepEqual(parse(await level(page)).tileMap[1], [1, 3, 3, 3, 3, 3, 3, 1]);
+
+      // Goals and moves, set by hand.
+      await page.select("#add-goal", "map-2");
+      await page.select("#add-goal", "candy-3");
+      await page.select("#add-goal", "keys");
+      await page.click("#moves-up");
+      const made = parse(await level(page));
+      assert.equal(made.moves, 21);
+      assert.deepEqual(made.target, [
+        { type: 1, data: [{ candy_type: 3, collects: 20 }] },
+        { type: 2, data: [{ map_type: 2, collects: 12 }] },
+        { type: 3, collects: 2 },
+      ], "goals are written in the level lab's order, the layer goal counting the board's layers");
+      const input = (await page.$$("#goals input"))[0];
+      await input.click({ clickCount: 3 });
+      await input.type("15");
+      await page.keyboard.press("Tab");
+      assert.equal(parse(await level(page)).target[0].data[0].collects, 15);
+
+      const before = await level(page);
+      await page.screenshot({ path: shotPath("editor-phone.png"), fullPage: true });
+      await page.reload({ waitUntil: "load" });
+      await page.evaluate(() => window.editor.ready);
+      assert.equal(await level(page), before, "a reload opens the level being edited");
+    } catch (error) {
+      throw new Error(`${error.message}\n${pageLog(page)}`);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test("a broken level shows its faults in plain words", async () => {
+    const page = await openEditor(undefined);
+    try {
+      const text = readFileSync(join(CONFIG, "stage1_11.txt"), "utf8");
+      const sound = await page.evaluate((t) => window.editor.load(t), text);
+      assert.deepEqual(sound, [], "a shipped level has no faults");
+      assert.match(await page.$eval("#faults", (e) => e.textContent), /No faults/);
+
+      // Layers asked for that the board does not have, a donut shut in by holes, a cake
+      // goal with no column to bring it down.
+      const broken = JSON.parse(text.replace(/^\s*\/\/.*$/gm, ""));
+      broken.target = [{ type: 2, data: [{ map_type: 2, collects: 99 }] }];
+      const faults = await page.evaluate((t) => window.editor.load(t), JSON.stringify(broken));
+      assert.ok(faults.some((f) => /layer goal is 99 but the board has/.test(f)), faults.join("\n"));
+      const shown = await page.$$eval("#faults li.fault", (items) => items.map((i) => i.textContent));
+      assert.deepEqual(shown, faults, "the page lists the same lines as faults()");
+
+      const notJson = await page.evaluate(() => window.editor.load("{ \"tileMap\": [ oops"));
+      assert.equal(notJson.length, 1);
+      assert.match(notJson[0], /not parse as JSON/i);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe("level files", () => {
+  test("every shipped level opens and saves byte for byte, and so does a hand-written file", async () => {
+    const page = await openEditor(DESKTOP_VIEW);
+    try {
+      const names = readdirSync(CONFIG).filter((n) => /^stage\d+_\d+\.txt$/.test(n));
+      assert.equal(names.length, 140);
+      const texts = Object.fromEntries(names.map((n) => [n, readFileSync(join(CONFIG, n), "utf8")]));
+      const differ = await page.evaluate(async (all) => {
+        const out = [];
+        for (const [name, text] of Object.entries(all)) {
+          await window.editor.load(text);
+          if (window.editor.level() !== text) out.push(name);
+        }
+        return out;
+      }, texts);
+      assert.deepEqual(differ, []);
+
+      // Through the page's own buttons: a file in another layout opened from disk, and the
+      // saved download, are the same bytes.
+      const handMade = "/* made by hand */ {\"moves\":12,\"target\":[{\"type\":3,\"collects\":1}],\n" +
+        "\"tileMap\":[[1,1,1,1,1,1,1,1],[1,1,1,1,1,1,1,1],[1,1,1,1,1,1,1,1],[1,1,1,1,1,1,1,1]," +
+        "[1,1,1,1,1,1,1,1],[1,1,1,1,1,1,1,1],[1,1,1,1,1,1,1,1],[1,1,1,1,1,1,1,1],[1,1,1,1,1,1,1,1]]}";
+      const folder = mkdtempSync(join(tmpdir(), "editor-files-"));
+      writeFileSync(join(folder, "mine.txt"), handMade);
+      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#open")]);
+      await chooser.accept([join(folder, "mine.txt")]);
+      await page.waitForFunction((t) => window.editor.level() === t, {}, handMade);
+
+      const downloads = mkdtempSync(join(tmpdir(), "editor-saved-"));
+      const cdp = await page.createCDPSession();
+      await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+      await page.click("#save");
+      const saved = join(downloads, "mine.txt");
+      for (let i = 0; i < 200 && !readdirSync(downloads).includes("mine.txt"); ++i)
+        await new Promise((r) => setTimeout(r, 50));
+      assert.equal(readFileSync(saved, "utf8"), handMade, "the saved file is the opened file");
+
+      // Once edited, the file is written in the shipped layout.
+      await pickTool(page, "Donut");
+      const p = await cellPoint(page, 8, 0);
+      await page.mouse.click(p.x, p.y);
+      const edited = await level(page);
+      assert.notEqual(edited, handMade);
+      assert.equal(parse(edited).tileMap[8][0], 5);
+      assert.match(edited, /^\{\n {2}"tileMap": \[\n {4}\[1,1,1,1,1,1,1,1\],\n/);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe("share links", () => {
+  test("a shared link opens the same level in a fresh editor; a damaged one says so", async () => {
+    const page = await openEditor(DESKTOP_VIEW);
+    let fresh;
+    try {
+      const text = readFileSync(join(CONFIG, "stage4_40.txt"), "utf8");
+      await page.evaluate((t) => window.editor.load(t), text);
+      const link = await page.evaluate(() => window.editor.shareLink());
+      assert.match(link, /^index\.html\?play=[A-Za-z0-9_-]+$/);
+      assert.ok(link.length < 100, `a compact link: ${link}`);
+      await page.click("#share");
+      assert.equal(await page.$eval("#share-link", (e) => e.value), new URL(link, site.url).href);
+      await page.screenshot({ path: shotPath("editor-desktop.png") });
+
+      const code = link.split("play=")[1];
+      fresh = await openEditor(DESKTOP_VIEW, `?play=${code}`);
+      const opened = parse(await level(fresh));
+      const original = parse(text);
+      assert.deepEqual(opened, original, "board, moves and goals arrive whole");
+      await fresh.close();
+
+      // Cut short, one character changed, made up: a message, and the page still works.
+      for (const bad of [code.slice(0, -3), code.slice(0, 10) + (code[10] === "A" ? "B" : "A") + code.slice(11),
+                         "%3Cscript%3E", "A".repeat(5000)]) {
+        fresh = await openEditor(DESKTOP_VIEW, `?play=${bad}`);
+        const shown = await fresh.$eval("#message", (e) => (e.hidden ? "" : e.textContent));
+        assert.match(shown, /link/i, `a message for ${bad.slice(0, 40)}`);
+        assert.equal(fresh.log.filter((l) => l.startsWith("pageerror")).length, 0, pageLog(fresh));
+        assert.equal(parse(await level(fresh)).tileMap.length, 9, "the editor still holds a level");
+        await fresh.close();
+      }
+      fresh = null;
+    } finally {
+      await fresh?.close();
+      await page.close();
+    }
+  });
+});
