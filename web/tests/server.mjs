@@ -56,4 +56,6 @@ if (process.argv[1] && resolve(process.argv[1]) === resolve(new URL(import.meta.
   const root = process.argv[2] ?? "build-web/site";
   const site = await serveSite(root, Number(process.argv[3] ?? 8080));
   console.log(`serving ${resolve(root)} at ${site.url}`);
+  if ((await stat(join(root, "editor.html")).catch(() => null))?.isFile())
+    console.log(`level editor: ${site.url}editor.html`);
 }
