@@ -9,7 +9,11 @@ const char* const kMusicSwitchKey = "KEY_MUSIC";   // 1 on, anything else off
 const char* const kBackgroundMusic = "music/bg_music.mp3";
 // Preloaded in this order.
 const char* const kEffects[] = {"music/clear.mp3", "music/click.mp3", "music/lightning.mp3",
-                                "music/win.mp3", "music/fail.mp3", "music/praise.mp3"};
+                                "music/win.mp3", "music/fail.mp3", "music/praise.mp3",
+                                // a cascade's clear, a step higher each pass
+                                "music/clear2.mp3", "music/clear3.mp3", "music/clear4.mp3", "music/clear5.mp3",
+                                "music/swap.mp3", "music/swap_back.mp3", "music/land.mp3", "music/collect.mp3",
+                                "music/cake.mp3", "music/sweep.mp3", "music/star.mp3"};
 }  // namespace
 
 AudioTools* AudioTools::getInstance() {

@@ -97,7 +97,8 @@ void BoardNode::visit(Renderer* renderer, const AffineTransform& parentTransform
     for (; i < children_.size() && children_[i]->getLocalZOrder() < kPieceZ; ++i)
         children_[i]->visit(renderer, world, own);
     const size_t firstPiece = i;
-    while (i < children_.size() && children_[i]->getLocalZOrder() == kPieceZ) ++i;
+    // Pieces, their clear effects and the lightning of a blast are seen only in the cells.
+    while (i < children_.size() && children_[i]->getLocalZOrder() <= kLightningZ) ++i;
     const size_t endPiece = i;
     for (const Rect& area : pieceArea) {
         // The area in the target, as the upright box around its corners (the board is
@@ -107,7 +108,7 @@ void BoardNode::visit(Renderer* renderer, const AffineTransform& parentTransform
         renderer->pushClip(Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)));
         for (size_t k = firstPiece; k < endPiece && k < children_.size(); ++k) {
             Node* piece = children_[k];
-            if (piece->getLocalZOrder() != kPieceZ) continue;
+            if (piece->getLocalZOrder() < kPieceZ || piece->getLocalZOrder() > kLightningZ) continue;
             if (piece->getBoundingBox().intersectsRect(area)) piece->visit(renderer, world, own);
         }
         renderer->popClip();

@@ -1,8 +1,9 @@
 #pragma once
 // The board's node: cells, pieces and effects in board space (one cell is kCellSize,
-// row 0 at the bottom). Pieces are drawn only inside the board's cells, so a new piece
-// waiting above the board, or falling past a hole, is never seen over the top bar or
-// outside the outline; everything else on the board is drawn as usual.
+// row 0 at the bottom). Pieces and the effects over them (clear bursts, the lightning of
+// a blast) are drawn only inside the board's cells, so a new piece waiting above the
+// board, or falling past a hole, and a bolt running the board's length are never seen
+// over the top bar, the background or a hole; the cells are drawn as usual.
 #include <vector>
 
 #include "BoardConstants.h"

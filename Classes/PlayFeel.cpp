@@ -8,7 +8,9 @@
 #include "BoardNode.h"
 #include "Candy.h"
 #include "FileHelper.h"
+#include "GoalTick.h"
 #include "MapGrid.h"
+#include "Shade.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Sprite.h"
@@ -100,6 +102,43 @@ const char* praiseForCascade(int passes) {
     return nullptr;
 }
 
+const char* praiseForPass(Special special, int passes) {
+    const char* grown = praiseForCascade(passes);
+    if (grown && grown != praiseForCascade(passes - 1)) return grown;
+    return praiseFor(special);
+}
+
+float popUpScaleFor(int passes) { return 1.f + 0.08f * float(std::min(std::max(passes, 1), 6) - 1); }
+
+const char* clearSoundFor(int passes) {
+    static const char* const kSteps[kClearSoundSteps] = {"music/clear.mp3", "music/clear2.mp3", "music/clear3.mp3",
+                                                         "music/clear4.mp3", "music/clear5.mp3"};
+    return kSteps[std::min(std::max(passes, 1), kClearSoundSteps) - 1];
+}
+
+float praiseHeight(const std::vector<Span>& popUps, float boardHeight, float half) {
+    static const float kChoices[] = {0.58f, 0.78f, 0.36f, 0.9f, 0.18f};
+    float best = boardHeight * kChoices[0], leastCovered = 1e9f;
+    for (float choice : kChoices) {
+        const float y = boardHeight * choice, bottom = y - half, top = y + half;
+        float covered = 0;
+        for (const Span& span : popUps) covered += std::max(0.f, std::min(top, span.top) - std::max(bottom, span.bottom));
+        if (covered == 0) return y;
+        if (covered < leastCovered) {
+            leastCovered = covered;
+            best = y;
+        }
+    }
+    return best;
+}
+
+std::vector<int> landingShares(int drop, int fliers) {
+    std::vector<int> out;
+    if (fliers <= 0) return out;
+    for (int k = 0; k < fliers; ++k) out.push_back(drop * (k + 1) / fliers - drop * k / fliers);
+    return out;
+}
+
 bool reduceMotion() { return FileHelper::getIntDataFromSD(kReduceMotionKey, 0) == 1; }
 void setReduceMotion(bool on) { FileHelper::saveDataToSD(kReduceMotionKey, on ? 1 : 0); }
 
@@ -113,6 +152,10 @@ constexpr float kPopUpRise = 70.f, kPopUpRiseReduced = 24.f;
 constexpr float kPraiseTime = 1.1f, kPraiseTimeReduced = 0.6f;
 constexpr float kShakeTime = 0.25f, kShakeUnits = 9.f;
 constexpr float kFlyTime = 0.45f;
+constexpr float kPopUpHalfHeight = 24.f;   // the pop-up font's line, in board units
+constexpr float kPraiseHalfHeight = 48.f;
+// Drawing order on the overlay: what flies goes under the numbers and words.
+constexpr int kRingsZ = 0, kFlyersZ = 1, kPopUpZ = 2, kPraiseZ = 3, kBannerZ = 4;
 constexpr size_t kMostPopUps = 10;
 constexpr int kMostFlyers = 8;
 constexpr float kCountUpTime = 0.4f;   // the score label reaches its new value in this time
@@ -140,6 +183,88 @@ void PlayFeel::attach(Node* overlayNode, BoardNode* boardNode, Label* score,
     candyGoals = candies;
     mapGoals = maps;
     keyGoals = keys;
+    goalsShown.clear();
+    auto add = [this](Node* icon, Label* label) {
+        GoalShown goal;
+        goal.icon = icon;
+        goal.label = label;
+        goal.shown = countOf(icon);
+        goalsShown.push_back(goal);
+    };
+    for (const RefPtr<Candy>& icon : *candies) add(icon.get(), icon->getCollectLabel());
+    for (const RefPtr<MapGrid>& icon : *maps) add(icon.get(), icon->getCollectLabel());
+    for (const RefPtr<Candy>& icon : *keys) add(icon.get(), icon->getCollectLabel());
+}
+
+int PlayFeel::countOf(const Node* icon) {
+    if (auto* candy = dynamic_cast<const Candy*>(icon)) return candy->getCollectCount();
+    if (auto* cell = dynamic_cast<const MapGrid*>(icon)) return cell->getCollectCount();
+    return 0;
+}
+
+PlayFeel::GoalShown* PlayFeel::shownOf(const Node* icon) {
+    for (GoalShown& goal : goalsShown)
+        if (goal.icon == icon) return &goal;
+    return nullptr;
+}
+
+int PlayFeel::shownCount(const Node* icon) const {
+    for (const GoalShown& goal : goalsShown)
+        if (goal.icon == icon) return goal.shown;
+    return countOf(icon);
+}
+
+void PlayFeel::showCount(GoalShown& goal) {
+    if (!goal.label) return;
+    goal.label->setString(text("%d", goal.shown));
+    Node* tick = goal.icon->getChildByName(kGoalTickName);
+    if (goal.shown > 0) {
+        if (tick) tick->removeFromParentAndCleanup(true);
+        goal.label->setVisible(true);
+    } else {
+        showGoalMet(goal.icon, goal.label);
+    }
+}
+
+void PlayFeel::goalsCounted() {
+    if (!active()) return;
+    for (GoalShown& goal : goalsShown) {
+        const int model = countOf(goal.icon);
+        if (goal.inFlight == 0 || goal.shown < model) goal.shown = std::max(goal.shown, model);
+        if (goal.inFlight == 0) goal.shown = model;
+        showCount(goal);
+    }
+}
+
+void PlayFeel::landed(Node* icon, int share) {
+    GoalShown* goal = shownOf(icon);
+    if (!goal) return;
+    if (goal->inFlight > 0) --goal->inFlight;
+    const int model = countOf(icon);
+    goal->shown = goal->inFlight == 0 ? model : std::max(model, goal->shown - share);
+    showCount(*goal);
+}
+
+void PlayFeel::swapTried(bool made) {
+    if (!active()) return;
+    AudioTools::getInstance()->playerEffectMusic(made ? "music/swap.mp3" : "music/swap_back.mp3", 0);
+}
+
+void PlayFeel::fallPlanned(const FallPlan& plan) {
+    if (!active()) return;
+    int shortest = 0;
+    for (const ColumnFall& column : plan.columns) {
+        for (int i = 0; i < column.count; ++i) {
+            const FallStep& step = column.steps[i];
+            if (step.kind != FallStep::kFall && step.kind != FallStep::kEnter) continue;
+            const int rows = step.from - step.to;
+            if (rows > 0 && (shortest == 0 || rows < shortest)) shortest = rows;
+        }
+    }
+    if (shortest == 0) return;
+    // a piece's fall waits, then takes a tenth of a second a row (the pieces' own timing)
+    overlay->scheduleOnce([](float) { AudioTools::getInstance()->playerEffectMusic("music/land.mp3", 0); },
+                          kFallDelay + kFallTimePerRow * float(shortest), "feel_land");
 }
 
 void PlayFeel::swapMade() {
@@ -151,23 +276,55 @@ void PlayFeel::pass(const ActionMarks pieceMarks, const CandyTypes types, const 
                     const ClearTally& tally) {
     ++passes;
     if (!active()) return;
+    popUpSpans.clear();
     for (const feel::ClearedGroup& group : feel::clearedGroups(pieceMarks, kMostPopUps))
         if (group.points > 0) popUp(group);
     const feel::Special special = feel::specialOf(pieceMarks);
-    if (special == feel::Special::ColourSweep) colourSweep(pieceMarks);
+    if (special == feel::Special::ColourSweep) {
+        colourSweep(pieceMarks);
+        AudioTools::getInstance()->playerEffectMusic("music/sweep.mp3", 0);
+    }
     if ((special == feel::Special::Blast || special == feel::Special::Crossing) && board && !feel::reduceMotion())
         board->shake(kShakeTime, kShakeUnits);
-    if (const char* words = feel::praiseFor(special)) praise(words);
+    // The first deal's cascades earn no cascade word; a special clear is praised anyway.
+    if (const char* words = afterSwap ? feel::praiseForPass(special, passes) : feel::praiseFor(special)) praise(words);
     flyToGoals(pieceMarks, types, keys, tally);
 }
 
 void PlayFeel::boardQuiet() {
-    const int done = passes;
-    const bool earned = afterSwap;
     afterSwap = false;
     passes = 0;
-    if (!earned || !active()) return;
-    if (const char* words = feel::praiseForCascade(done)) praise(words);
+}
+
+void PlayFeel::levelOver() { over = true; }
+
+void PlayFeel::levelDecided(bool won) {
+    if (banner || !active()) return;
+    banner = won ? "Level complete!" : "Out of moves";
+    Label* label = Label::createWithBMFont("game/praise.fnt", banner);
+    if (!label) return;
+    if (praiseLabel) {   // the banner takes the praise's place
+        removeNode(praiseLabel.get());
+        praiseLabel = nullptr;
+    }
+    const float room = kColumns * kCellSize * 0.94f;
+    const float scale = std::min(1.1f, room / std::max(1.f, label->getContentSize().width));
+    // A band of shade across the board, the words on it.
+    Shade* band = Shade::create(Color4B(40, 10, 60, 150), kColumns * kCellSize + 40.f,
+                                label->getContentSize().height * scale + 50.f);
+    if (!band) return;
+    band->setPosition(-20.f, kRows * kCellSize * 0.5f - band->getContentSize().height / 2);
+    overlay->addChild(band, kBannerZ);
+    label->setPosition(kColumns * kCellSize / 2, kRows * kCellSize * 0.5f);
+    overlay->addChild(label, kBannerZ);
+    if (feel::reduceMotion()) {
+        label->setScale(scale);
+        return;
+    }
+    band->setOpacity(0);
+    band->runAction(FadeTo::create(0.15f, 255));
+    label->setScale(scale * 0.4f);
+    label->runAction(Sequence::create(ScaleTo::create(0.16f, scale * 1.1f), ScaleTo::create(0.1f, scale)));
 }
 
 void PlayFeel::popUp(const feel::ClearedGroup& group) {
@@ -175,15 +332,21 @@ void PlayFeel::popUp(const feel::ClearedGroup& group) {
     if (!label) return;
     const bool reduced = feel::reduceMotion();
     const float time = reduced ? kPopUpTimeReduced : kPopUpTime;
-    label->setPosition(group.column * kCellSize, group.row * kCellSize);
-    overlay->addChild(label, 1);
+    const float rise = reduced ? kPopUpRiseReduced : kPopUpRise;
+    const float scale = feel::popUpScaleFor(passes);
+    const float y = group.row * kCellSize;
+    label->setPosition(group.column * kCellSize, y);
+    label->setScale(scale);
+    overlay->addChild(label, kPopUpZ);
+    popUpSpans.push_back({y - kPopUpHalfHeight * scale, y + rise + kPopUpHalfHeight * scale});
     label->runAction(Sequence::create(
-        Spawn::create(MoveBy::create(time, Vec2(0, reduced ? kPopUpRiseReduced : kPopUpRise)),
+        Spawn::create(MoveBy::create(time, Vec2(0, rise)),
                       Sequence::create(DelayTime::create(time * 0.55f), FadeTo::create(time * 0.45f, 0))),
         CallFuncN::create(removeNode)));
 }
 
 void PlayFeel::praise(const char* words) {
+    if (banner) return;   // the level is decided: the banner stands alone
     praised = words;
     AudioTools::getInstance()->playerEffectMusic("music/praise.mp3", 0);
     if (praiseLabel) removeNode(praiseLabel.get());   // a new word takes the old one's place
@@ -192,11 +355,13 @@ void PlayFeel::praise(const char* words) {
     if (!label) return;
     const bool reduced = feel::reduceMotion();
     const float time = reduced ? kPraiseTimeReduced : kPraiseTime;
-    label->setPosition(kColumns * kCellSize / 2, kRows * kCellSize * 0.58f);
     // long words shrink to the board's width
     const float room = kColumns * kCellSize * 0.92f;
     const float scale = std::min(1.f, room / std::max(1.f, label->getContentSize().width));
-    overlay->addChild(label, 2);
+    // clear of the pop-ups rising in this pass, so no "+N" is hidden
+    const float half = std::max(kPraiseHalfHeight, label->getContentSize().height / 2) * scale;
+    label->setPosition(kColumns * kCellSize / 2, feel::praiseHeight(popUpSpans, kRows * kCellSize, half));
+    overlay->addChild(label, kPraiseZ);
     if (reduced) {
         label->setScale(scale);
         label->runAction(Sequence::create(DelayTime::create(time * 0.6f), FadeTo::create(time * 0.4f, 0),
@@ -233,7 +398,7 @@ void PlayFeel::colourSweep(const ActionMarks pieceMarks) {
         ring->setColor(kColours[i]);
         ring->setPosition(centre);
         ring->setScale(0.4f);
-        overlay->addChild(ring, 0);
+        overlay->addChild(ring, kRingsZ);
         const float delay = i * 0.06f, grow = reduced ? 3.f : 9.f;
         ring->runAction(Sequence::create(DelayTime::create(delay),
                                          Spawn::create(ScaleTo::create(0.55f, grow), FadeTo::create(0.55f, 0)),
@@ -246,18 +411,28 @@ Vec2 PlayFeel::overlayPointOf(Node* icon) const {
     return overlay->convertToNodeSpace(icon->convertToWorldSpace(Vec2(size.width / 2, size.height / 2)));
 }
 
-void PlayFeel::fly(Node* icon, float column, float row) {
-    Sprite* image = static_cast<Sprite*>(icon);
+void PlayFeel::fly(Node* icon, Sprite* picture, float column, float row, int share) {
+    Sprite* image = picture ? picture : static_cast<Sprite*>(icon);
     Sprite* flyer = image->getSpriteFrame() ? Sprite::createWithSpriteFrame(image->getSpriteFrame())
                                             : Sprite::createWithTexture(image->getTexture());
     if (!flyer) return;
+    if (GoalShown* goal = shownOf(icon)) ++goal->inFlight;
     flyer->setPosition(column * kCellSize + kCellSize / 2, row * kCellSize + kCellSize / 2);
-    overlay->addChild(flyer, 3);
+    overlay->addChild(flyer, kFlyersZ);
     const Vec2 target = overlayPointOf(icon);
     const float iconScale = icon->getScale();
+    // shrinking and fading as it reaches the icon, so it never sits on a count
     flyer->runAction(Sequence::create(
-        Spawn::create(MoveTo::create(kFlyTime, target), ScaleTo::create(kFlyTime, 0.55f)),
-        CallFuncN::create([icon, iconScale](Node* node) {
+        Spawn::create(MoveTo::create(kFlyTime, target), ScaleTo::create(kFlyTime, 0.3f),
+                      Sequence::create(DelayTime::create(kFlyTime * 0.6f), FadeTo::create(kFlyTime * 0.4f, 90))),
+        CallFuncN::create([this, icon, iconScale, share](Node* node) {
+            // one sound for the pieces that land together
+            const double now = Director::getInstance()->getTotalTime();
+            if (now - lastCollectSound > 0.06) {
+                lastCollectSound = now;
+                AudioTools::getInstance()->playerEffectMusic("music/collect.mp3", 0);
+            }
+            landed(icon, share);
             // the icon nods as the piece lands in it
             icon->stopActionByTag(kGoalNodTag);
             icon->setScale(iconScale);
@@ -270,32 +445,79 @@ void PlayFeel::fly(Node* icon, float column, float row) {
 
 void PlayFeel::flyToGoals(const ActionMarks pieceMarks, const CandyTypes types, const KeyFlags keys,
                           const ClearTally& tally) {
-    if (feel::reduceMotion()) return;
+    // What each icon will lose when this pass is counted (icons of one kind count
+    // together and stop at 0), and the hits whose pieces fly to it.
+    struct Plan {
+        GoalShown* goal;
+        int drop;
+        std::vector<const ClearTally::Hit*> hits;
+    };
+    std::vector<Plan> plans;
+    auto planFor = [&](Node* icon, int cleared) -> Plan* {
+        GoalShown* goal = shownOf(icon);
+        if (!goal) return nullptr;
+        for (Plan& plan : plans)
+            if (plan.goal == goal) return &plan;
+        plans.push_back(Plan{goal, std::min(countOf(icon), std::max(0, cleared)), {}});
+        return &plans.back();
+    };
+    for (const RefPtr<Candy>& icon : *candyGoals) planFor(icon.get(), tally.candies[icon->getCandyType()]);
+    for (const RefPtr<MapGrid>& icon : *mapGoals)
+        planFor(icon.get(), icon->getType() == kCellDonut ? tally.donuts : tally.layers);
+    for (const RefPtr<Candy>& icon : *keyGoals) planFor(icon.get(), tally.keys);
+
+    const bool flying = !feel::reduceMotion();
     int flyers = 0;
-    auto open = [](auto* icon) { return icon->getCollectCount() > 0; };
-    for (int i = 0; i < tally.hitCount && flyers < kMostFlyers; ++i) {
+    for (int i = 0; flying && i < tally.hitCount && flyers < kMostFlyers; ++i) {
         const ClearTally::Hit& hit = tally.hits[i];
-        Node* icon = nullptr;
-        if (hit.kind == ClearTally::kBurst) {
-            if (keys[hit.row][hit.column]) {
-                for (const RefPtr<Candy>& goal : *keyGoals)
-                    if (open(goal.get())) icon = goal.get();
-            } else {
-                for (const RefPtr<Candy>& goal : *candyGoals)
-                    if (goal->getCandyType() == types[hit.row][hit.column] && open(goal.get())) icon = goal.get();
+        for (Plan& plan : plans) {
+            Node* icon = plan.goal->icon;
+            bool match = false;
+            if (hit.kind == ClearTally::kBurst) {
+                if (keys[hit.row][hit.column]) {
+                    match = std::any_of(keyGoals->begin(), keyGoals->end(), [&](const RefPtr<Candy>& k) { return k.get() == icon; });
+                } else if (auto* candy = dynamic_cast<Candy*>(icon)) {
+                    match = candy->getCandyType() == types[hit.row][hit.column] &&
+                            std::none_of(keyGoals->begin(), keyGoals->end(), [&](const RefPtr<Candy>& k) { return k.get() == icon; });
+                }
+            } else if (auto* cell = dynamic_cast<MapGrid*>(icon)) {
+                match = (cell->getType() == kCellDonut) == (hit.kind == ClearTally::kDonutHit);
             }
-        } else {
-            const bool donut = hit.kind == ClearTally::kDonutHit;
-            for (const RefPtr<MapGrid>& goal : *mapGoals)
-                if ((goal->getType() == kCellDonut) == donut && open(goal.get())) icon = goal.get();
+            if (!match || int(plan.hits.size()) >= plan.drop) continue;
+            plan.hits.push_back(&hit);
+            ++flyers;
         }
-        if (!icon) continue;
-        fly(icon, float(hit.column), float(hit.row));
-        ++flyers;
+    }
+    (void)pieceMarks;
+    for (Plan& plan : plans) {
+        if (plan.drop == 0) continue;
+        const std::vector<int> shares = feel::landingShares(plan.drop, int(plan.hits.size()));
+        if (shares.empty()) {   // nothing flies to it: it falls at once
+            plan.goal->shown = std::max(0, plan.goal->shown - plan.drop);
+            continue;
+        }
+        for (size_t k = 0; k < plan.hits.size(); ++k)
+            fly(plan.goal->icon, nullptr, float(plan.hits[k]->column), float(plan.hits[k]->row), shares[k]);
+    }
+}
+
+void PlayFeel::cakeCollected(int row, int column, int cakeType) {
+    if (!active()) return;
+    AudioTools::getInstance()->playerEffectMusic("music/cake.mp3", 0);
+    for (const RefPtr<Candy>& icon : *candyGoals) {
+        if (icon->getCandyType() != cakeType || icon->getCollectCount() <= 0) continue;
+        GoalShown* goal = shownOf(icon.get());
+        if (!goal) continue;
+        if (feel::reduceMotion()) {
+            goal->shown = std::max(0, goal->shown - 1);
+        } else {
+            fly(icon.get(), nullptr, float(column), float(row), 1);
+        }
     }
 }
 
 void PlayFeel::scoreIs(int score) {
+    if (over) return;   // the result page shows the score the level ended with
     targetScore = score;
     if (!scoreLabel) return;
     if (!active() || feel::reduceMotion()) {

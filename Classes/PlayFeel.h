@@ -1,8 +1,13 @@
 #pragma once
 // What a turn gives back on the play screen, beside the rules: "+N" rising from each
-// cleared line, the score label counting up, praise for long cascades and special clears
-// (with a short chime), a flash of rings for a colour sweep, a short shake for row and
-// column blasts, goal pieces flying to their icons.
+// cleared line (a little bigger the deeper the cascade), the score label counting up,
+// praise for special clears and for a cascade as it grows (with a short chime), a flash
+// of rings for a colour sweep, a short shake for row and column blasts, goal pieces and
+// cakes flying to their icons, whose counts fall as each one lands, and the banner over
+// the board between the pass that decides the level and its result page.
+//
+// Nothing covers a number the player reads: the fliers pass under the pop-ups and the
+// praise, and the praise stands where no pop-up rises.
 //
 // None of it may change a game: nothing here draws from the game's random generator,
 // schedules a step of the turn loop, or runs an action on the board node or the pieces
@@ -16,6 +21,7 @@
 #include "engine/Label.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
+#include "engine/Sprite.h"
 
 class BoardNode;
 class Candy;
@@ -47,6 +53,28 @@ Special specialOf(const ActionMarks pieceMarks);
 // one swap (nullptr when it earns none).
 const char* praiseFor(Special special);
 const char* praiseForCascade(int passes);
+// The word a pass shows: a cascade's word when it has just grown to a new one, else the
+// special clear's word (nullptr when none).
+const char* praiseForPass(Special special, int passes);
+
+// How much bigger a pop-up is in the `passes`-th pass of a cascade (1 for the first).
+float popUpScaleFor(int passes);
+
+// The clear sound of the `passes`-th pass: a step up a scale each pass, capped.
+const char* clearSoundFor(int passes);
+constexpr int kClearSoundSteps = 5;
+
+// Where the praise stands (board units, its centre's height) so that it does not cover
+// the pop-ups' rising spans [bottom, top]: the first of a few heights, nearest the upper
+// middle first, that is clear of every span; the least covered one otherwise.
+struct Span {
+    float bottom, top;
+};
+float praiseHeight(const std::vector<Span>& popUps, float boardHeight, float praiseHalfHeight);
+
+// A goal icon's label during a pass: the count it shows falls by one share as each piece
+// flying to it lands, and ends on the goal's own count with the last of them.
+std::vector<int> landingShares(int drop, int fliers);
 
 // The stored switch: 1 keeps the board's movements short (no shake, short pop-ups).
 constexpr const char* kReduceMotionKey = "KEY_REDUCE_MOTION";
@@ -70,14 +98,34 @@ public:
                 const std::vector<engine::RefPtr<Candy>>* keyGoals);
 
     void swapMade();
+    // A swap was tried: it made a line and stands, or it plays back.
+    void swapTried(bool made);
+    // The refill of a pass: pieces landing make their sound as the first of them lands.
+    void fallPlanned(const board::FallPlan& plan);
     // One clearing pass, read before its pieces go: marks, types and keys of the board.
+    // The goals are counted after it; `goalsCounted` follows.
     void pass(const ActionMarks pieceMarks, const CandyTypes types, const KeyFlags keys, const ClearTally& tally);
+    // A cake at (row, column) starts its collection; its goal is counted after this.
+    void cakeCollected(int row, int column, int cakeType);
+    // The goals have been counted: each label goes back to what it showed and falls as its
+    // pieces land (at once for a count no piece flies to).
+    void goalsCounted();
+    // The clear sound of this pass.
+    const char* clearSound() const { return feel::clearSoundFor(passes); }
     void scoreIs(int score);
-    // The board is quiet again: a long cascade earns its praise.
+    // The level has ended: the score label stops at what the result page shows.
+    void levelOver();
+    // The board is quiet again.
     void boardQuiet();
+    // The model already decides the next turn-loop step: the level is won or lost. The
+    // banner stands over the board until the result page replaces the screen.
+    void levelDecided(bool won);
 
     int cascadePasses() const { return passes; }
     const char* lastPraise() const { return praised; }
+    // The count a goal icon's label shows now (its own count when nothing is on its way).
+    int shownCount(const engine::Node* icon) const;
+    const char* bannerText() const { return banner; }
 
 private:
     bool active() const;
@@ -86,9 +134,22 @@ private:
     void colourSweep(const ActionMarks pieceMarks);
     void flyToGoals(const ActionMarks pieceMarks, const CandyTypes types, const KeyFlags keys,
                     const ClearTally& tally);
-    void fly(engine::Node* icon, float column, float row);
+    void fly(engine::Node* icon, engine::Sprite* picture, float column, float row, int share);
     engine::Vec2 overlayPointOf(engine::Node* icon) const;
     void countScore(float dt);
+
+    // One goal icon's label as the player sees it.
+    struct GoalShown {
+        engine::Node* icon = nullptr;
+        engine::Label* label = nullptr;
+        int shown = 0;        // what the label says
+        int inFlight = 0;     // pieces on their way to it
+    };
+    GoalShown* shownOf(const engine::Node* icon);
+    static int countOf(const engine::Node* icon);
+    void showCount(GoalShown& goal);
+    void landed(engine::Node* icon, int share);
+    std::vector<feel::Span> popUpSpans;   // the pop-ups of this pass
 
     engine::Node* overlay = nullptr;
     BoardNode* board = nullptr;
@@ -102,4 +163,8 @@ private:
     const char* praised = nullptr;
     int shownScore = 0, targetScore = 0;
     float countFrom = 0, countTime = 0;
+    bool over = false;
+    double lastCollectSound = -1;
+    const char* banner = nullptr;
+    std::vector<GoalShown> goalsShown;
 };

@@ -420,7 +420,9 @@ void PlayGameLayer::trySwap(int sr, int sc, int r, int c) {
     }
     stopPrompts();
     exchange(sr, sc, r, c, false);
-    if (check()) {
+    const bool made = check();
+    feel.swapTried(made);
+    if (made) {
         decreaseMoves();
         feel.swapMade();
         // The clearing pass waits for the swap move to end.
@@ -563,14 +565,18 @@ void PlayGameLayer::doEliminateAction() {
         if (tally.candies[type]) goals.collectCandy(type, tally.candies[type]);
     if (tally.keys) goals.collectKey(tally.keys);
     if (tally.layers) goals.collectMap(kCellLayerMin, tally.layers);
-    if (tally.cleared) playEffect("music/clear.mp3");
+    feel.goalsCounted();
+    if (tally.cleared) playEffect(feel.clearSound());
     if (tally.points) increaseScore(tally.points);
-    if (goals.allMet()) storeWin();
+    // Once the level is over the board may still score, but what is stored is what the
+    // result page shows: the score when the level ended.
+    if (goals.allMet() && !isGameOver) storeWin();
 
     // The fall reads the cells as the clear left them: a donut cleared now lets pieces in.
     FallPlan plan;
     planFall(cells, types, pieceMarks, [] { return lrand48(); }, plan);
     applyFall(plan);
+    feel.fallPlanned(plan);
     candyTypes(types);
     keyFlags(keys);
     putExtras(placeRefillExtras(plan, types, keys, goals.open(), [] { return lrand48(); }));
@@ -578,7 +584,18 @@ void PlayGameLayer::doEliminateAction() {
     // The next step may come while pieces still fall: it reads the model, not the picture.
     runAction(Sequence::create(DelayTime::create(plan.longestDrop * kLoopDelayPerRow + kLoopDelayBase),
                                CallFunc::create([this] { loopCheck(); })));
+    foreseeEnd();
     if (passObserver()) passObserver()(*this);
+}
+
+void PlayGameLayer::foreseeEnd() {
+    // The model is complete when a pass ends, and the next turn-loop step decides on it:
+    // once the goals are met they stay met, and with no move left nothing changes the
+    // board before that step. So the banner can say now what that step will decide.
+    if (isGameOver) return;
+    LineMarks lines;
+    const TurnStep next = decideTurn(goals.allMet(), moves, findBoardLines(lines), false);
+    if (next.end != TurnStep::kPlaying) feel.levelDecided(next.end == TurnStep::kWon);
 }
 
 void PlayGameLayer::applyClear(const ClearTally& tally) {
@@ -661,7 +678,9 @@ void PlayGameLayer::collectCake() {
             }
             cakesBeingCollected.push_back(piece);
             piece->doCollectCakeAction();
+            feel.cakeCollected(r, c, piece->getCandyType());
             goals.collectCandy(piece->getCandyType());
+            feel.goalsCounted();
             runAction(Sequence::create(DelayTime::create(kCakeCollectTime),
                                        CallFunc::create([this] { doEliminateAction(); })));
         }
@@ -690,6 +709,8 @@ void PlayGameLayer::gameOver(bool win) {
     touchId = -1;
     isGameOver = true;
     won = win;
+    feel.levelDecided(win);
+    feel.levelOver();
     if (win) {
         storeWin();
         finishLevel();

@@ -165,6 +165,7 @@ private:
                     const int cellMarks[board::kRows][board::kColumns]);
     void showResult();
     void storeWin();
+    void foreseeEnd();
 
     // Fields of the screen, in the order the design gives them.
     Candy* candies[board::kRows][board::kColumns] = {};

@@ -394,6 +394,17 @@ const SoundCase kSounds[] = {
     {"music/win.mp3", 0.5, 4.0},
     {"music/fail.mp3", 0.5, 4.0},
     {"music/praise.mp3", 0.1, 0.8},
+    {"music/clear2.mp3", 0.1, 0.9},
+    {"music/clear3.mp3", 0.1, 0.9},
+    {"music/clear4.mp3", 0.1, 0.9},
+    {"music/clear5.mp3", 0.1, 0.9},
+    {"music/swap.mp3", 0.05, 0.4},
+    {"music/swap_back.mp3", 0.2, 0.8},
+    {"music/land.mp3", 0.05, 0.4},
+    {"music/collect.mp3", 0.05, 0.5},
+    {"music/cake.mp3", 0.1, 0.9},
+    {"music/sweep.mp3", 0.3, 1.6},
+    {"music/star.mp3", 0.1, 0.9},
 };
 
 // Seconds of an mp3 made of MPEG-1 layer III frames, counted frame by frame.

@@ -8,6 +8,7 @@
 
 #include "BoardFixture.h"
 #include "BoardNode.h"
+#include "Candy.h"
 #include "FileHelper.h"
 #include "PlayFeel.h"
 
@@ -135,6 +136,84 @@ TEST_F(BoardTest, WithPicturesSkippedTheScoreLabelIsSetAtOnceAndNothingIsShown) 
     EXPECT_EQ(screen->getScoreLabel()->getString(), "300");
     EXPECT_FALSE(shows("+300"));
     engine::Director::getInstance()->setPicturesSkipped(false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FeelRules, CascadesClimbInWordsSizeAndPitch) {
+    // a cascade's word shows in the pass it grows to; in between, a special's word
+    EXPECT_EQ(feel::praiseForPass(feel::Special::None, 1), nullptr);
+    EXPECT_STREQ(feel::praiseForPass(feel::Special::Blast, 1), feel::praiseFor(feel::Special::Blast));
+    EXPECT_STREQ(feel::praiseForPass(feel::Special::None, 3), feel::praiseForCascade(3));
+    EXPECT_STREQ(feel::praiseForPass(feel::Special::Crossing, 3), feel::praiseForCascade(3));
+    EXPECT_STREQ(feel::praiseForPass(feel::Special::Crossing, 6), feel::praiseFor(feel::Special::Crossing))
+        << "pass 6 says nothing new of the cascade";
+    EXPECT_EQ(feel::praiseForPass(feel::Special::None, 6), nullptr);
+    EXPECT_STREQ(feel::praiseForPass(feel::Special::None, 7), feel::praiseForCascade(7));
+    for (int pass = 2; pass <= 9; ++pass) {
+        EXPECT_GE(feel::popUpScaleFor(pass), feel::popUpScaleFor(pass - 1));
+        EXPECT_LE(feel::popUpScaleFor(pass), 1.5f) << "a pop-up grows a little, not without end";
+    }
+    EXPECT_STREQ(feel::clearSoundFor(1), "music/clear.mp3");
+    EXPECT_STRNE(feel::clearSoundFor(2), feel::clearSoundFor(1));
+    EXPECT_STREQ(feel::clearSoundFor(feel::kClearSoundSteps), feel::clearSoundFor(40)) << "capped";
+}
+
+TEST(FeelRules, LandingSharesAddUpToTheDropAndPraiseStandsClearOfThePopUps) {
+    for (auto [drop, fliers] : {std::pair{3, 3}, {10, 4}, {1, 1}, {7, 2}}) {
+        const std::vector<int> shares = feel::landingShares(drop, fliers);
+        ASSERT_EQ(int(shares.size()), fliers);
+        int sum = 0;
+        for (int s : shares) {
+            EXPECT_GE(s, 1);
+            sum += s;
+        }
+        EXPECT_EQ(sum, drop);
+    }
+    const float height = 9 * 91.f, half = 40.f;
+    // a pop-up rising where the praise usually stands pushes it elsewhere
+    const float usual = feel::praiseHeight({}, height, half);
+    const float y = feel::praiseHeight({{usual - 30.f, usual + 80.f}}, height, half);
+    EXPECT_TRUE(y - half >= usual + 80.f || y + half <= usual - 30.f) << y;
+}
+
+TEST_F(BoardTest, AGoalsCountFallsAsItsPiecesLandAndTheLevelSaysItIsWonBeforeItsPage) {
+    BoardLevel level = threeInRow3();
+    level.candyGoals = {candyGoal(1, 3)};
+    level.mapGoals.clear();
+    ASSERT_TRUE(start(level));
+    const Candy* icon = screen->getCandyTargets()[0].get();
+    swapCells(2, 4, 3, 4);
+    tick(kPassDelay);
+    EXPECT_EQ(icon->getCollectCount(), 0) << "the goal is counted in the pass";
+    EXPECT_EQ(icon->getCollectLabel()->getString(), "3") << "the pieces are still on their way";
+    EXPECT_TRUE(shows("Level complete!")) << "the pass decided the level";
+    EXPECT_FALSE(screen->getIsGameOver());
+    tick(0.5);
+    EXPECT_EQ(icon->getCollectLabel()->getString(), "0");
+    EXPECT_NE(icon->getChildByName("goal_tick"), nullptr);
+    tick(1.0);
+    ASSERT_TRUE(screen->getIsGameOver());
+    EXPECT_TRUE(screen->wasWon());
+    // the board may go on scoring while the page fades in; the label stays on the score
+    // the page shows and stores
+    const std::string shown = screen->getScoreLabel()->getString();
+    EXPECT_EQ(shown, std::to_string(screen->getResultScore()));
+    screen->increaseScore(500);
+    tick(0.5);
+    EXPECT_EQ(screen->getScoreLabel()->getString(), shown);
+}
+
+TEST_F(BoardTest, TheLastMoveThatLeavesGoalsOpenSaysOutOfMoves) {
+    BoardLevel level = threeInRow3();
+    level.moves = 1;
+    ASSERT_TRUE(start(level));
+    swapCells(2, 4, 3, 4);
+    tick(kPassDelay);
+    EXPECT_TRUE(shows("Out of moves"));
+    EXPECT_FALSE(screen->getIsGameOver()) << "the turn loop decides after the pass's delay";
 }
 
 }  // namespace

@@ -93,6 +93,17 @@ TEST_F(AudioToolsTest, PreloadsEveryEffectInOrder) {
                                                  {"preloadEffect", "music/win.mp3"},
                                                  {"preloadEffect", "music/fail.mp3"},
                                                  {"preloadEffect", "music/praise.mp3"},
+                                                 {"preloadEffect", "music/clear2.mp3"},
+                                                 {"preloadEffect", "music/clear3.mp3"},
+                                                 {"preloadEffect", "music/clear4.mp3"},
+                                                 {"preloadEffect", "music/clear5.mp3"},
+                                                 {"preloadEffect", "music/swap.mp3"},
+                                                 {"preloadEffect", "music/swap_back.mp3"},
+                                                 {"preloadEffect", "music/land.mp3"},
+                                                 {"preloadEffect", "music/collect.mp3"},
+                                                 {"preloadEffect", "music/cake.mp3"},
+                                                 {"preloadEffect", "music/sweep.mp3"},
+                                                 {"preloadEffect", "music/star.mp3"},
                                                  {"preloadMusic", "music/bg_music.mp3"}}));
 }
 

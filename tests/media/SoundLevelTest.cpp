@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -73,26 +75,81 @@ protected:
     std::unique_ptr<engine::SdlMixerAudioDevice> mixer_;
 };
 
-const char* const kEffects[] = {"music/click.mp3", "music/clear.mp3", "music/lightning.mp3",
-                                "music/win.mp3",   "music/fail.mp3",  "music/praise.mp3"};
+// One biquad section, direct form I.
+std::vector<double> biquad(const std::vector<double>& x, const double b[3], const double a[2]) {
+    std::vector<double> y(x.size());
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double out = b[0] * x[i] + b[1] * x1 + b[2] * x2 - a[0] * y1 - a[1] * y2;
+        x2 = x1;
+        x1 = x[i];
+        y2 = y1;
+        y1 = out;
+        y[i] = out;
+    }
+    return y;
+}
 
-TEST_F(SoundLevels, EffectsShareOneLoudnessAndFourOverTheMusicCannotClip) {
-    std::vector<double> levels, peaks;
+// How loud a sound is heard, in LUFS: the broadcast measure's ear weighting (a 4 dB
+// shelf over the highs, a high-pass under 40 Hz) and the mean square of the loudest
+// 400 ms, or of the whole sound when it is shorter.
+double perceived(const std::vector<double>& x) {
+    const double pi = 3.14159265358979323846;
+    double k = std::tan(pi * 1681.974450955533 / kRate);
+    const double vh = std::pow(10.0, 3.999843853973347 / 20.0), vb = std::pow(vh, 0.4996667741545416);
+    double q = 0.7071752369554196, a0 = 1 + k / q + k * k;
+    const double shelfB[3] = {(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0};
+    const double shelfA[2] = {2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+    k = std::tan(pi * 38.13547087602444 / kRate);
+    q = 0.5003270373238773;
+    a0 = 1 + k / q + k * k;
+    const double highB[3] = {1, -2, 1};
+    const double highA[2] = {2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+    const std::vector<double> y = biquad(biquad(x, shelfB, shelfA), highB, highA);
+    const size_t window = std::min(y.size(), size_t(kRate * 4 / 10));
+    double best = 0, sum = 0;
+    for (size_t i = 0; i < y.size(); ++i) {
+        sum += y[i] * y[i];
+        if (i >= window) sum -= y[i - window] * y[i - window];
+        if (i + 1 >= window) best = std::max(best, sum);
+    }
+    return -0.691 + 10 * std::log10(std::max(best / double(window), 1e-24));
+}
+
+const char* const kEffects[] = {"music/click.mp3",  "music/clear.mp3",   "music/lightning.mp3", "music/win.mp3",
+                                "music/fail.mp3",   "music/praise.mp3",  "music/clear2.mp3",    "music/clear5.mp3",
+                                "music/swap.mp3",   "music/swap_back.mp3", "music/land.mp3",    "music/collect.mp3",
+                                "music/cake.mp3",   "music/sweep.mp3",   "music/star.mp3"};
+
+TEST_F(SoundLevels, EffectsKeepTheirHierarchyAndFourOverTheMusicCannotClip) {
+    std::map<std::string, double> levels;
+    std::vector<double> peaks;
     for (const char* rel : kEffects) {
         std::vector<double> x = decode(rel);
         ASSERT_FALSE(x.empty()) << rel << " does not decode";
-        levels.push_back(dB(loudness(x)));
+        levels[rel] = perceived(x);
         peaks.push_back(peak(x));
+        EXPECT_LE(dB(peak(x)), -14.5) << rel;
     }
     // the four loudest peaks and the music's stay under full scale, whatever their phases
     std::sort(peaks.rbegin(), peaks.rend());
     const double musicPeak = peak(decode("music/bg_music.mp3"));
     EXPECT_LE(peaks[0] + peaks[1] + peaks[2] + peaks[3] + musicPeak, 1.0)
         << "loudest effect peak " << dB(peaks[0]) << " dBFS, music peak " << dB(musicPeak) << " dBFS";
-    auto [quiet, loud] = std::minmax_element(levels.begin(), levels.end());
-    EXPECT_LE(*loud - *quiet, 2.0) << "loudest effect " << kEffects[loud - levels.begin()] << " "
-                                   << *loud << " dBFS, quietest " << kEffects[quiet - levels.begin()] << " "
-                                   << *quiet << " dBFS";
+    // what happens all the time sits under a plain clear; the line of five and the win
+    // stand clearly over it, and a blast is no quieter than the clear it comes with
+    struct Order {
+        const char *louder, *quieter;
+        double gap;
+    };
+    for (const Order& o : {Order{"music/win.mp3", "music/clear.mp3", 3.0}, Order{"music/sweep.mp3", "music/clear.mp3", 3.0},
+                           Order{"music/lightning.mp3", "music/clear.mp3", 0.5},
+                           Order{"music/clear.mp3", "music/swap.mp3", 1.5}, Order{"music/clear.mp3", "music/land.mp3", 2.5}}) {
+        EXPECT_GE(levels[o.louder] - levels[o.quieter], o.gap)
+            << o.louder << " " << levels[o.louder] << " LUFS, " << o.quieter << " " << levels[o.quieter] << " LUFS";
+    }
+    // a cascade's clears climb in pitch, not in level
+    EXPECT_NEAR(levels["music/clear5.mp3"], levels["music/clear.mp3"], 1.0);
 }
 
 TEST_F(SoundLevels, MenuMusicLoopsWithoutAGapOrAJump) {

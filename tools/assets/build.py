@@ -68,16 +68,20 @@ def build_sounds():
     import numpy as np
     import sounds
     from assetkit import synth
-    ceiling = sounds.PEAK_DB + 0.3     # the mp3 may overshoot the master's peak a little
+    ceiling = sounds.PEAK_DB           # the rule holds for the decoded file, as it is heard
     problems = []
+    heard_levels = {}
     for name, recipe in sorted(sounds.SOUNDS.items()):
         sound = recipe()
         path = os.path.join(RESOURCES, "music", name)
         synth.write_mp3(path, sound)
         heard = synth.decode_mp3(path)
         seconds = heard.shape[0] / float(synth.RATE)
-        loud, pk = synth.db(synth.loudness(heard)), synth.db(synth.peak(heard))
-        line = "  music/%-16s %6.2f s  loudness %6.1f dBFS  peak %6.1f dBFS" % (name, seconds, loud, pk)
+        pk = synth.db(synth.peak(heard))
+        loud = synth.perceived(heard) if not sound.get("loop") else synth.db(synth.loudness(heard))
+        heard_levels[name] = loud
+        line = "  music/%-16s %6.2f s  loudness %6.1f %s  peak %6.1f dBFS" % (
+            name, seconds, loud, "dBFS" if sound.get("loop") else "LUFS", pk)
         if pk > ceiling:
             problems.append("%s: peak %.1f dBFS above %.1f" % (name, pk, ceiling))
         if sound.get("loop"):
@@ -90,9 +94,14 @@ def build_sounds():
                 "", rms(end), rms(start), step, usual)
             if seconds < 60 or abs(rms(end) - rms(start)) > 3 or step > 20 * usual + 0.01:
                 problems.append("%s: the loop is not seamless or shorter than 60 s" % name)
-        elif abs(loud - sounds.EFFECT_LOUDNESS_DB) > 1.0:
-            problems.append("%s: loudness %.1f dBFS, not %.1f" % (name, loud, sounds.EFFECT_LOUDNESS_DB))
+        elif name not in sounds.LEVELS:
+            problems.append("%s: no level in the hierarchy" % name)
+        elif abs(loud - sounds.LEVELS[name]) > 1.0:
+            problems.append("%s: loudness %.1f LUFS, not %.1f" % (name, loud, sounds.LEVELS[name]))
         print(line)
+    for louder, quieter, gap in sounds.HIERARCHY:
+        if heard_levels[louder] - heard_levels[quieter] < gap:
+            problems.append("%s is not %.1f LU louder than %s" % (louder, gap, quieter))
     if problems:
         sys.exit("sounds out of their levels:\n  " + "\n  ".join(problems))
 

@@ -152,6 +152,65 @@ def peak(x):
     return float(np.max(np.abs(x)))
 
 
+def _biquad(x, b, a):
+    y = np.empty_like(x)
+    x1 = x2 = y1 = y2 = 0.0
+    b0, b1, b2 = b
+    a1, a2 = a
+    for i, v in enumerate(x):
+        out = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2
+        x2, x1, y2, y1 = x1, v, y1, out
+        y[i] = out
+    return y
+
+
+def k_weighted(x):
+    """The ear's weighting of loudness: a shelf that lifts the highs by 4 dB and a
+    high-pass that drops what is under about 40 Hz (the two filters of the broadcast
+    loudness measure, made for this sample rate)."""
+    m = mono(x).astype(float)
+    k = np.tan(np.pi * 1681.974450955533 / RATE)
+    vh = 10 ** (3.999843853973347 / 20.0)
+    vb = vh ** 0.4996667741545416
+    q = 0.7071752369554196
+    a0 = 1 + k / q + k * k
+    shelf_b = ((vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0)
+    shelf_a = (2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0)
+    k = np.tan(np.pi * 38.13547087602444 / RATE)
+    q = 0.5003270373238773
+    a0 = 1 + k / q + k * k
+    high_b = (1.0, -2.0, 1.0)
+    high_a = (2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0)
+    return _biquad(_biquad(m, shelf_b, shelf_a), high_b, high_a)
+
+
+PERCEIVED_WINDOW = 0.4   # seconds: the momentary loudness of the broadcast measure
+
+
+def perceived(x):
+    """How loud a sound is heard, in LUFS: the K-weighted mean square of its loudest
+    400 ms (of the whole sound when shorter), -0.691 dB as the measure defines it."""
+    y = k_weighted(x)
+    win = min(len(y), int(PERCEIVED_WINDOW * RATE))
+    c = np.concatenate([[0.0], np.cumsum(y ** 2)])
+    best = float(np.max(c[win:] - c[:-win]) / win)
+    return -0.691 + 10 * np.log10(max(best, 1e-24))
+
+
+def master_perceived(x, lufs, peak_db):
+    """Brings a sound to `lufs` (see perceived) with no sample above `peak_db`, limiting
+    the peaks that stand out more than the two allow."""
+    ceiling = 10 ** (peak_db / 20.0)
+    y = x
+    for _ in range(16):
+        y = y * 10 ** ((lufs - perceived(y)) / 20.0)
+        if peak(y) <= ceiling:
+            break
+        y = limit(y, ceiling, release=0.015)
+    y = y * min(1.0, ceiling / peak(y))
+    return y
+
+
 def limit(x, ceiling, release=0.05, lookahead=0.002):
     """Holds every sample under `ceiling` by turning the gain down ahead of each peak and
     letting it come back over `release` seconds: no waveshaping, so no added buzz."""

@@ -1,0 +1,91 @@
+#!/usr/bin/python3
+"""Contact sheets of the play screen's feel: a move played headless at virtual time, a
+frame shot every 1/30 s, the frames laid out in a grid with their time under each.
+
+    tools/feel/contact_sheet.py GAME OUT.png CASE      (CASE: see CASES below)
+
+Each case opens a level with a fixed clock, puts the pieces the move needs, makes the
+swap with a drag and shoots the frames that follow. Needs python3-pil (see
+scripts/install-art-deps.sh)."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image, ImageDraw, ImageFont
+
+WINDOW = (360, 640)
+FRAME = 1.0 / 30.0
+
+# level, clock, pieces to put (row, column, type), the swap (r1, c1, r2, c2), seconds to
+# shoot, every how many frames to keep, extra commands before the swap
+CASES = {
+    # row 4 becomes 1 1 1 1 when (5,3) comes down: a line of four blasts the row
+    "line-of-four": dict(level="1-1", clock=42, put=[(4, 4, 1), (5, 3, 1)], swap=(5, 3, 4, 3), seconds=2.4),
+    # row 4 becomes 1 1 1 1 1: a line of five sweeps every red candy
+    "line-of-five": dict(level="1-1", clock=42, put=[(4, 3, 1), (4, 4, 1), (4, 5, 6), (5, 3, 5), (3, 5, 1),
+                                                       (4, 6, 3)],
+                         swap=(3, 5, 4, 5), seconds=2.4),
+    # an L: row 4 1 1 1 and column 3 down from it: a crossing blasts the row and the column
+    "crossing": dict(level="1-1", clock=42, put=[(4, 1, 2), (4, 2, 1), (4, 4, 1), (3, 3, 1), (2, 3, 1),
+                                                   (5, 3, 1), (4, 3, 6), (3, 2, 4), (3, 4, 3)],
+                     swap=(5, 3, 4, 3), seconds=2.4),
+}
+
+
+def run_game(game, commands, data_dir):
+    script = "\n".join(commands) + "\nquit\n"
+    out = subprocess.run([game, "--headless", "--stdin", "--window", "%dx%d" % WINDOW, "--data-dir", data_dir]
+                         + extra_args, input=script, capture_output=True, text=True, check=True)
+    return [json.loads(line) for line in out.stdout.splitlines() if line.startswith("{")]
+
+
+extra_args = []
+
+
+def sheet(frames, out_path, columns=8, scale=0.5, title=""):
+    font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 12)
+    w, h = int(WINDOW[0] * scale), int(WINDOW[1] * scale)
+    rows = (len(frames) + columns - 1) // columns
+    top = 22
+    img = Image.new("RGB", (columns * w, top + rows * (h + 16)), (30, 30, 36))
+    draw = ImageDraw.Draw(img)
+    draw.text((6, 4), title, fill=(240, 240, 240), font=font)
+    for i, (t, path) in enumerate(frames):
+        frame = Image.open(path).convert("RGB").resize((w, h), Image.LANCZOS)
+        x, y = (i % columns) * w, top + (i // columns) * (h + 16)
+        img.paste(frame, (x, y))
+        draw.text((x + 4, y + h + 1), "%.3f s" % t, fill=(230, 230, 230), font=font)
+    img.save(out_path, optimize=True)
+
+
+def main():
+    global extra_args
+    game, out_path, name = sys.argv[1], sys.argv[2], sys.argv[3]
+    case = CASES[name]
+    extra_args = ["--level", case["level"], "--time", str(case["clock"])]
+    with tempfile.TemporaryDirectory() as tmp:
+        data = os.path.join(tmp, "data")
+        r1, c1, r2, c2 = case["swap"]
+        cells = run_game(game, ["wait 0.5", "cell %d %d" % (r1, c1), "cell %d %d" % (r2, c2)], data + "0")
+        a, b = cells[1], cells[2]
+        commands = ["wait 0.5"] + ["put %d %d %d" % p for p in case["put"]] + case.get("before", [])
+        commands += ["wait %.4f" % FRAME, "down %g %g" % (a["x"], a["y"]), "wait %.4f" % FRAME,
+                     "move %g %g" % (b["x"], b["y"]), "up %g %g" % (b["x"], b["y"])]
+        frames = []
+        n = int(case["seconds"] / FRAME)
+        for i in range(n):
+            path = os.path.join(tmp, "f%03d.png" % i)
+            commands += ["wait %.4f" % FRAME, "shot " + path]
+            frames.append(((i + 1) * FRAME, path))
+        replies = run_game(game, commands, data)
+        bad = [r for r in replies if not r.get("ok")]
+        if bad:
+            sys.exit("the game refused: %s" % bad[:3])
+        keep = case.get("every", 1)
+        sheet(frames[::keep], out_path, title="%s on %s: a frame every %d/30 s from the swap" % (name, case["level"], keep))
+
+
+if __name__ == "__main__":
+    main()
