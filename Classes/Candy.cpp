@@ -319,15 +319,15 @@ void Candy::doCollectCakeAction() {
     runAction(ScaleTo::create(kCakeCollectTime, 0.f));
 }
 
-void Candy::doRegenerateAction(std::function<void()> afterSpin) {
+void Candy::doRegenerateAction(std::function<int()> newType, std::function<void()> afterSpin) {
     runAction(Sequence::create(
         Spawn::create(ScaleTo::create(kRegenerateHalfTime, 0.f),
                       RotateBy::create(kRegenerateHalfTime, 720.f)),
-        CallFunc::create([this, afterSpin] { regenerate(afterSpin); })));
+        CallFunc::create([this, newType, afterSpin] { regenerate(newType(), afterSpin); })));
 }
 
-void Candy::regenerate(const std::function<void()>& afterSpin) {
-    candyType = int(lrand48() % kCandyKinds) + kCandyMin;
+void Candy::regenerate(int type, const std::function<void()>& afterSpin) {
+    candyType = type;
     setImageForType();
     FiniteTimeAction* grow = Spawn::create(ScaleTo::create(kRegenerateHalfTime, 1.f),
                                            RotateBy::create(kRegenerateHalfTime, 720.f));

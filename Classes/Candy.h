@@ -42,9 +42,9 @@ public:
     void down();                    // falls `offsetRow` rows with two bounces
     void doEliminateAction();       // the clear burst beside the piece; the refill removes it
     void doCollectCakeAction();     // shrinks away
-    // The reshuffle spin: shrinks, takes a new random type, grows back, then runs
-    // `afterSpin` if one is given (the board's next turn-loop step).
-    void doRegenerateAction(std::function<void()> afterSpin = nullptr);
+    // The reshuffle spin: shrinks, takes the type `newType` gives it then, grows back,
+    // then runs `afterSpin` if one is given (the board's next turn-loop step).
+    void doRegenerateAction(std::function<int()> newType, std::function<void()> afterSpin = nullptr);
     void removeAnimationCallBack(engine::Node* node, int number);
 
 protected:
@@ -57,7 +57,7 @@ private:
     bool initCollectKey(int count);
     void initCollectLabel();
     void setImageForType();
-    void regenerate(const std::function<void()>& afterSpin);
+    void regenerate(int type, const std::function<void()>& afterSpin);
 
     int row = 0;
     int column = 0;

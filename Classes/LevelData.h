@@ -42,5 +42,6 @@ struct LevelText {
     static void target(const std::string& text, std::vector<GoalRecord>& candyGoals,
                        std::vector<GoalRecord>& mapGoals, std::vector<GoalRecord>& keyGoals);
     static int moves(const std::string& text);
+    static void record(const std::string& text, LevelRecord& out);   // all three at once
 };
 std::string levelFileName(int world, int level);   // "config/stageW_L.txt"

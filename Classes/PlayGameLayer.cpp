@@ -162,7 +162,7 @@ bool PlayGameLayer::init(int world_, int level_) {
     scoreLabel = hud.scoreLabel;
     movesLabel = hud.movesLabel;
 
-    srand48(long(Clock::nowSeconds()));
+    random.reseed(long(Clock::nowSeconds()));
     initMap();
     attachFeel();
     loopCheck();
@@ -275,7 +275,7 @@ void PlayGameLayer::createCandy() {
     cellTypes(cells);
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kColumns; ++c) given[r][c] = setup ? setup->candies[r][c] : 0;
-    dealBoard(cells, given, [] { return lrand48(); }, types);
+    dealBoard(cells, given, [this] { return random.next(); }, types);
     for (int r = 0; r < kRows; ++r) {
         for (int c = kColumns - 1; c >= 0; --c) {
             Candy* piece = Candy::RandomCandy(r, c, types[r][c], setup && setup->keys[r][c]);
@@ -287,7 +287,7 @@ void PlayGameLayer::createCandy() {
 
     KeyFlags keys;
     keyFlags(keys);
-    putExtras(placeFirstExtras(types, keys, goals.open(), [] { return lrand48(); }));
+    putExtras(placeFirstExtras(types, keys, goals.open(), [this] { return random.next(); }));
 }
 
 void PlayGameLayer::putExtras(const Extras& extras) {
@@ -309,7 +309,7 @@ SpotList spotsOf(const std::vector<Candy*>& pieces) {
 void PlayGameLayer::randomKey(std::vector<Candy*> candidates) {
     KeyFlags keys;
     keyFlags(keys);
-    const int k = placeKey(keys, spotsOf(candidates), goals.open(), [] { return lrand48(); });
+    const int k = placeKey(keys, spotsOf(candidates), goals.open(), [this] { return random.next(); });
     if (k >= 0) candidates[size_t(k)]->setKey();
 }
 
@@ -325,7 +325,7 @@ void PlayGameLayer::randomCake(std::vector<Candy*> candidates) {
     KeyFlags keys;
     candyTypes(types);
     keyFlags(keys);
-    const CakePlace cake = placeCake(types, keys, spotsOf(candidates), goals.open(), [] { return lrand48(); });
+    const CakePlace cake = placeCake(types, keys, spotsOf(candidates), goals.open(), [this] { return random.next(); });
     if (cake.index >= 0) candidates[size_t(cake.index)]->setCandyType(cake.type);
     if (cake.gaveUp) log("PlayGameLayer: no cake placed after %d draws", kMaxCakeDraws);
 }
@@ -574,12 +574,12 @@ void PlayGameLayer::doEliminateAction() {
 
     // The fall reads the cells as the clear left them: a donut cleared now lets pieces in.
     FallPlan plan;
-    planFall(cells, types, pieceMarks, [] { return lrand48(); }, plan);
+    planFall(cells, types, pieceMarks, [this] { return random.next(); }, plan);
     applyFall(plan);
     feel.fallPlanned(plan);
     candyTypes(types);
     keyFlags(keys);
-    putExtras(placeRefillExtras(plan, types, keys, goals.open(), [] { return lrand48(); }));
+    putExtras(placeRefillExtras(plan, types, keys, goals.open(), [this] { return random.next(); }));
 
     // The next step may come while pieces still fall: it reads the model, not the picture.
     runAction(Sequence::create(DelayTime::create(plan.longestDrop * kLoopDelayPerRow + kLoopDelayBase),
@@ -818,10 +818,19 @@ void PlayGameLayer::regenerateCandy() {
             Candy* piece = candies[r][c];
             if (!isOrdinaryCandy(piece->getCandyType())) continue;
             // All spins end together; the first one runs the turn loop afterwards.
-            piece->doRegenerateAction(first ? std::function<void()>([this] { loopCheckIfLive(); }) : nullptr);
+            piece->doRegenerateAction([this] { return reshuffleDraw(); },
+                                      first ? std::function<void()>([this] { loopCheckIfLive(); }) : nullptr);
             first = false;
         }
     }
+}
+
+int PlayGameLayer::reshuffleDraw() {
+    // A piece kept alive by someone else may finish its spin after this screen is gone:
+    // its type no longer matters then.
+    const auto& screens = liveScreens();
+    if (std::find(screens.begin(), screens.end(), this) == screens.end()) return kCandyMin;
+    return int(random.next() % kCandyKinds) + kCandyMin;
 }
 
 void PlayGameLayer::loopCheckIfLive() {

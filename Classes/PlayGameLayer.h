@@ -17,6 +17,7 @@
 #include "PlayFeel.h"
 #include "PlayHud.h"
 #include "PlacementRules.h"
+#include "Random48.h"
 #include "engine/Engine.h"
 
 class Candy;
@@ -151,6 +152,7 @@ private:
     void putExtras(const board::Extras& extras);
     void removePiece(Candy* piece);
     void loopCheckIfLive();
+    int reshuffleDraw();
     bool findBoardLines(board::LineMarks& lines) const;
     void markLines(const board::LineMarks& lines);
     void keyFlags(bool out[board::kRows][board::kColumns]) const;
@@ -178,6 +180,7 @@ private:
     bool isGameOver = false;
     Candy* selectedCandy = nullptr;
     GoalIcons goals;   // the goal icons in the top bar, with their counts
+    board::Random48 random;   // this level's draws, seeded from the clock at set-up
     PlayFeel feel;   // what a turn gives back; presentation only
     engine::Label* movesLabel = nullptr;
     engine::Label* scoreLabel = nullptr;

@@ -84,6 +84,8 @@ std::string usageText() {
            "  --stdin             run automation commands from standard input\n"
            "  --level W-L         open level L of world W directly\n"
            "  --autoplay W-L      let the bot play level L of world W\n"
+           "  --simulate W-L      the same games as --autoplay, played with no screen (the same\n"
+           "                      lines but for the times)\n"
            "  --runs N            how many games the bot plays (with --autoplay; default 1)\n"
            "  --bench-frames N    the bot plays --level W-L, every frame drawn; prints one JSON\n"
            "                      line of update and draw times and peak memory\n"
@@ -177,6 +179,13 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& options, s
                 return false;
             }
             if (!isLevel) options.autoplay = true;
+        } else if (name == "--simulate") {
+            if (!value(v)) return false;
+            if (!parseLevelName(v, options.autoplayWorld, options.autoplayLevel)) {
+                error = name + " expects W-L naming a level (worlds 1-4 of 30, 40, 30, 40 levels), got '" + v + "'";
+                return false;
+            }
+            options.simulate = true;
         } else if (name == "--bench-frames") {
             if (!value(v)) return false;
             if (!automation::parseInt(v, 1, kMaxFrames, options.benchFrames)) {
@@ -199,7 +208,12 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& options, s
     }
 
     int modes = (!options.script.empty() ? 1 : 0) + (options.readStdin ? 1 : 0) +
-                (options.frames >= 0 ? 1 : 0) + (options.autoplay ? 1 : 0) + (options.benchFrames >= 0 ? 1 : 0);
+                (options.frames >= 0 ? 1 : 0) + (options.autoplay ? 1 : 0) + (options.benchFrames >= 0 ? 1 : 0) +
+                (options.simulate ? 1 : 0);
+    if (modes > 1 && options.simulate) {
+        error = "--simulate plays on its own: leave out --script, --stdin, --frames, --autoplay and --bench-frames";
+        return false;
+    }
     if (modes > 1) {
         error = "choose one of --script, --stdin, --frames, --autoplay and --bench-frames";
         return false;
@@ -212,7 +226,11 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& options, s
         error = safeAreaProblem(options.safeArea, options.windowWidth, options.windowHeight);
         if (!error.empty()) return false;
     }
-    if (runsGiven && !options.autoplay) {
+    if (options.simulate && options.level > 0) {
+        error = "--simulate chooses its own level; leave out --level";
+        return false;
+    }
+    if (runsGiven && !options.autoplay && !options.simulate) {
         error = "--runs goes with --autoplay";
         return false;
     }

@@ -22,7 +22,8 @@ struct CommandLine {
     int levelWorld = 0, level = 0;       // --level W-L
     bool autoplay = false;               // --autoplay W-L
     int autoplayWorld = 0, autoplayLevel = 0;
-    int runs = 1;                        // --runs N (with --autoplay)
+    bool simulate = false;               // --simulate W-L (the level in autoplayWorld, autoplayLevel)
+    int runs = 1;                        // --runs N (with --autoplay or --simulate)
     long long benchFrames = -1;          // --bench-frames N (with --level); -1: not asked for
     bool help = false;
     bool version = false;                // --version
@@ -30,7 +31,7 @@ struct CommandLine {
 
     // Runs at virtual time (scripts, smoke runs, the bot) rather than in real time.
     bool virtualTime() const {
-        return !script.empty() || readStdin || frames >= 0 || autoplay || benchFrames >= 0;
+        return !script.empty() || readStdin || frames >= 0 || autoplay || benchFrames >= 0 || simulate;
     }
 };
 

@@ -133,6 +133,8 @@ int main(int argc, char** argv) {
     if (!options.script.empty() && !std::ifstream(options.script, std::ios::binary))
         return fail(kBadUsage, "cannot read the script " + options.script);
 
+    // A simulated game has nothing to show.
+    if (options.simulate) options.headless = true;
     std::string noDisplay;
     if (!options.headless && !displayReachable(noDisplay)) return fail(kStartFailed, noDisplay);
 
@@ -223,6 +225,14 @@ int main(int argc, char** argv) {
         bench.level = options.level;
         bench.frames = options.benchFrames;
         code = runFrameBench(bench);
+    } else if (options.simulate) {
+        AutoplayOptions bot;
+        bot.world = options.autoplayWorld;
+        bot.level = options.autoplayLevel;
+        bot.runs = options.runs;
+        bot.firstSeed = options.clockFixed ? options.clockSeconds : -1;
+        bot.scratchStore = !options.dataDir.empty();
+        code = runSimulation(bot);
     } else if (options.autoplay) {
         AutoplayOptions bot;
         bot.world = options.autoplayWorld;

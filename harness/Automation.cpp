@@ -54,17 +54,6 @@ State& state() {
     return *s;
 }
 
-std::string formatNumber(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    std::string out = text;
-    // 0.5000 -> 0.5, 12.0000 -> 12: the shortest text that still reads as the number.
-    while (!out.empty() && out.back() == '0') out.pop_back();
-    if (!out.empty() && out.back() == '.') out.pop_back();
-    if (out == "-0") out = "0";
-    return out;
-}
-
 bool isSpace(char c) { return c == ' ' || c == '\t'; }
 
 std::vector<std::string> words(const std::string& line) {
@@ -442,6 +431,19 @@ void advanceByEvents(double seconds) {
     long long frames = static_cast<long long>(std::ceil(seconds / kFrameSeconds - 1e-4));
     if (frames < 1) frames = 1;
     while (frames > 0) frames -= stepToNextEvent(frames);
+}
+
+std::string formatNumber(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string out = text;
+    // 0.5000 -> 0.5, 12.0000 -> 12: the shortest text that still reads as the number.
+    if (out.find('.') != std::string::npos) {
+        while (!out.empty() && out.back() == '0') out.pop_back();
+        if (!out.empty() && out.back() == '.') out.pop_back();
+    }
+    if (out == "-0") out = "0";
+    return out;
 }
 
 std::string topLayerName() {

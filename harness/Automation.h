@@ -25,6 +25,8 @@ int runScript(std::istream& in, std::ostream& out);
 std::string ok();                                   // {"ok":true}
 std::string error(const std::string& message);      // {"ok":false,"error":"..."}
 std::string jsonEscape(const std::string& text);    // quoted JSON string
+// A number in a reply: `decimals` places at most, no trailing zeros, no "-0" (0.5, 12, 0.033).
+std::string formatNumber(double value, int decimals = 4);
 bool parseInt(const std::string& word, long long minValue, long long maxValue, long long& out);
 bool parseFloat(const std::string& word, double minValue, double maxValue, double& out);
 // Advances virtual time by `seconds` in 1/30 s frames (the same as the `wait` command).

@@ -18,14 +18,7 @@ namespace {
 const double kQuietLimit = 60.0;        // virtual seconds
 const double kFrame = 1.0 / 30.0;       // seconds
 
-std::string number(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    std::string s = text;
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s == "-0" ? "0" : s;
-}
+std::string number(double value) { return automation::formatNumber(value, 3); }
 
 std::string matrix(const int values[kRows][kColumns]) {
     std::string out = "[";

@@ -18,18 +18,12 @@
 #include "BotPlayer.h"
 #include "GameApp.h"
 #include "LevelData.h"
+#include "Simulation.h"
 #include "engine/Engine.h"
 
 namespace {
 
-std::string decimal(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    std::string s = text;
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s;
-}
+std::string decimal(double value) { return automation::formatNumber(value, 3); }
 
 std::string levelId(const AutoplayOptions& options) {
     return std::to_string(options.world) + "-" + std::to_string(options.level);
@@ -191,15 +185,74 @@ void prepareAutoplayProcess() {
     engine::AudioEngine::setDevice(nullptr);
 }
 
-int runAutoplay(const AutoplayOptions& options) {
+namespace {
+
+std::string resultLine(const AutoplayOptions& options, int run, const bot::RunResult& r) {
+    std::string line = "{\"level\":\"" + levelId(options) + "\",\"run\":" + std::to_string(run + 1) +
+                       ",\"won\":" + (r.won ? "true" : "false") + ",\"stars\":" + std::to_string(r.stars) +
+                       ",\"score\":" + std::to_string(r.score) + ",\"moves_used\":" + std::to_string(r.movesUsed) +
+                       ",\"moves_left\":" + std::to_string(r.movesLeft) + ",\"turns\":" + std::to_string(r.turns) +
+                       ",\"goalless_turns\":" + std::to_string(r.goallessTurns) +
+                       ",\"virtual_s\":" + decimal(r.virtualSeconds);
+    if (!r.finished) line += ",\"stuck\":true";
+    if (!r.invariantFailure.empty()) line += ",\"invariant\":" + automation::jsonEscape(r.invariantFailure);
+    return line + "}";
+}
+
+std::string summaryLine(const AutoplayOptions& options, int wins, double wall) {
+    return "{\"level\":\"" + levelId(options) + "\",\"runs\":" + std::to_string(options.runs) +
+           ",\"wins\":" + std::to_string(wins) + ",\"win_rate\":" + decimal(double(wins) / options.runs) +
+           ",\"wall_s\":" + decimal(wall) + "}";
+}
+
+bool checkRunOptions(const AutoplayOptions& options) {
     if (options.runs < 1) {
         std::fprintf(stderr, "game: --runs must be at least 1\n");
-        return 2;
+        return false;
     }
     if (!engine::FileUtils::getInstance()->isFileExist(levelFileName(options.world, options.level))) {
         std::fprintf(stderr, "game: there is no level file %s\n", levelFileName(options.world, options.level).c_str());
-        return 2;
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+int runSimulation(const AutoplayOptions& options) {
+    if (!checkRunOptions(options)) return 2;
+    LevelRecord record;
+    getLevel(options.world, options.level, record);
+    const board::LevelSpec level = board::levelSpecOf(record);
+    const long long firstSeed = options.firstSeed >= 0 ? options.firstSeed : (long long)engine::Clock::nowSeconds();
+    const auto wallStart = std::chrono::steady_clock::now();
+    int wins = 0;
+    std::string out;
+    for (int run = 0; run < options.runs; ++run) {
+        // The seed the game's clock would give the run's play screen (see runAutoplay).
+        const board::SimulatedGame game = board::simulateGame(level, long(firstSeed + run));
+        bot::RunResult r;
+        r.started = true;
+        r.finished = game.finished;
+        r.won = game.won;
+        r.stars = game.stars;
+        r.score = game.score;
+        r.movesUsed = game.movesUsed;
+        r.movesLeft = game.movesLeft;
+        r.turns = game.turns;
+        r.goallessTurns = game.goallessTurns;
+        r.virtualSeconds = game.virtualSeconds();
+        if (r.won) ++wins;
+        out += resultLine(options, run, r);
+        out += '\n';
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    std::cout << out << summaryLine(options, wins, wall) << std::endl;
+    return 0;
+}
+
+int runAutoplay(const AutoplayOptions& options) {
+    if (!checkRunOptions(options)) return 2;
     if (!engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("candy1.png")) GameApp::loadBoardAtlases();
     AudioTools::getInstance();
 
@@ -218,23 +271,11 @@ int runAutoplay(const AutoplayOptions& options) {
         engine::Clock::fix(firstSeed + run);
         const bot::RunResult r = bot::playLevel(options.world, options.level);
         if (r.won) ++wins;
-        std::string line = "{\"level\":\"" + levelId(options) + "\",\"run\":" + std::to_string(run + 1) +
-                           ",\"won\":" + (r.won ? "true" : "false") + ",\"stars\":" + std::to_string(r.stars) +
-                           ",\"score\":" + std::to_string(r.score) + ",\"moves_used\":" + std::to_string(r.movesUsed) +
-                           ",\"moves_left\":" + std::to_string(r.movesLeft) + ",\"turns\":" + std::to_string(r.turns) +
-                           ",\"goalless_turns\":" + std::to_string(r.goallessTurns) +
-                           ",\"virtual_s\":" + decimal(r.virtualSeconds);
-        if (!r.finished) line += ",\"stuck\":true";
-        if (!r.invariantFailure.empty()) {
-            line += ",\"invariant\":" + automation::jsonEscape(r.invariantFailure);
-            broken = true;
-        }
-        std::cout << line << "}" << std::endl;
+        if (!r.invariantFailure.empty()) broken = true;
+        std::cout << resultLine(options, run, r) << std::endl;
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    std::cout << "{\"level\":\"" << levelId(options) << "\",\"runs\":" << options.runs << ",\"wins\":" << wins
-              << ",\"win_rate\":" << decimal(double(wins) / options.runs) << ",\"wall_s\":" << decimal(wall) << "}"
-              << std::endl;
+    std::cout << summaryLine(options, wins, wall) << std::endl;
     if (!clockWasFixed) engine::Clock::unfix();
     if (options.scratchStore) {
         if (!saveScratchStore()) broken = true;

@@ -29,3 +29,6 @@ void prepareAutoplayProcess();
 
 // Prints one JSON line per run and a summary line to standard output; returns the exit code.
 int runAutoplay(const AutoplayOptions& options);
+// The same games played by the simulation (no screen, no engine): the same lines, field
+// for field, but for wall_s; virtual_s is the time the game's delays add up to.
+int runSimulation(const AutoplayOptions& options);

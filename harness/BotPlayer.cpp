@@ -10,6 +10,7 @@
 #include "GameResultScene.h"
 #include "Input.h"
 #include "MapGrid.h"
+#include "Match.h"
 #include "PlayGameLayer.h"
 #include "ScreenFinder.h"
 #include "engine/Engine.h"
@@ -23,135 +24,10 @@ namespace {
 const double kFrame = 1.0 / 30.0;          // seconds
 const double kQuietLimit = 60.0;           // seconds a board may take to settle
 const double kResultPageWait = 3.0;        // seconds until the result page is built
-const int kKeyPoints = 3;                  // a key is rarer than a goal candy
-const int kCakeRowPoints = 2;              // per row a wanted cake comes down
 const int kMaxIdleTurns = 5;               // turns in a row that changed nothing
 
-// What is still wanted, read from the goal icons.
-struct OpenGoals {
-    int candies[kCakeMax + 1] = {};   // candy or cake type -> left
-    int layers = 0;
-    int donuts = 0;
-    int keys = 0;
-};
-
-OpenGoals openGoals(const PlayGameLayer& screen) {
-    OpenGoals goals;
-    for (const auto& icon : screen.getCandyTargets()) {
-        const int type = icon->getCandyType();
-        if (type >= 0 && type <= kCakeMax) goals.candies[type] += std::max(0, icon->getCollectCount());
-    }
-    for (const auto& icon : screen.getMapTargets()) {
-        const int left = std::max(0, icon->getCollectCount());
-        if (icon->getType() == kCellLayerMin) goals.layers += left;
-        if (icon->getType() == kCellDonut) goals.donuts += left;
-    }
-    for (const auto& icon : screen.getKeyTargets()) goals.keys += std::max(0, icon->getCollectCount());
-    return goals;
-}
-
-// The board as the bot sees it, read once per decision.
-struct BoardView {
-    CandyTypes types;
-    TileMap cells;
-    bool keys[kRows][kColumns];
-    OpenGoals goals;
-
-    explicit BoardView(const PlayGameLayer& screen) : goals(openGoals(screen)) {
-        screen.candyTypes(types);
-        screen.cellTypes(cells);
-        for (int r = 0; r < kRows; ++r)
-            for (int c = 0; c < kColumns; ++c) keys[r][c] = screen.candyAt(r, c)->isKey();
-    }
-};
-
-SwapValue valueOn(const BoardView& board, const Swap& swap) {
-    CandyTypes types;
-    bool keys[kRows][kColumns];
-    std::copy(&board.types[0][0], &board.types[0][0] + kRows * kColumns, &types[0][0]);
-    std::copy(&board.keys[0][0], &board.keys[0][0] + kRows * kColumns, &keys[0][0]);
-    const auto& cells = board.cells;
-    std::swap(types[swap.row1][swap.column1], types[swap.row2][swap.column2]);
-    std::swap(keys[swap.row1][swap.column1], keys[swap.row2][swap.column2]);
-
-    ActionMarks pieces, marks;
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kColumns; ++c) pieces[r][c] = marks[r][c] = kActionNone;
-    findLines(types, pieces, marks);
-    spreadBlasts(types, pieces, marks, nullptr);
-
-    const OpenGoals& goals = board.goals;
-    SwapValue value;
-    int clearedOfType[kCakeMax + 1] = {};
-    int layers = 0, keysCleared = 0, donuts = 0;
-    bool donutHit[kRows][kColumns] = {};
-    for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kColumns; ++c) {
-            if (pieces[r][c] == kActionNone) continue;
-            ++value.cleared;
-            if (keys[r][c]) {
-                ++keysCleared;
-            } else if (types[r][c] >= 0 && types[r][c] <= kCakeMax) {
-                ++clearedOfType[types[r][c]];
-            }
-            if (cells[r][c] >= kCellLayerMin && cells[r][c] <= kCellLayerMax) ++layers;
-            const int around[4][2] = {{r - 1, c}, {r + 1, c}, {r, c - 1}, {r, c + 1}};
-            for (const auto& n : around) {
-                if (onBoard(n[0], n[1]) && cells[n[0]][n[1]] == kCellDonut && !donutHit[n[0]][n[1]]) {
-                    donutHit[n[0]][n[1]] = true;
-                    ++donuts;
-                }
-            }
-        }
-    }
-    for (int type = 0; type <= kCakeMax; ++type) value.goal += std::min(clearedOfType[type], goals.candies[type]);
-    value.goal += std::min(layers, goals.layers);
-    value.goal += std::min(donuts, goals.donuts);
-    value.goal += kKeyPoints * std::min(keysCleared, goals.keys);
-
-    // A wanted cake comes down by the rows the swap moves it and the pieces cleared below it.
-    for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kColumns; ++c) {
-            if (!isCake(types[r][c]) || pieces[r][c] != kActionNone) continue;
-            if (goals.candies[types[r][c]] == 0) continue;
-            int rowBefore = r;
-            if (r == swap.row1 && c == swap.column1) rowBefore = swap.row2;
-            if (r == swap.row2 && c == swap.column2) rowBefore = swap.row1;
-            int drop = rowBefore - r;
-            for (int below = 0; below < r; ++below) {
-                if (pieces[below][c] != kActionNone) ++drop;
-            }
-            value.goal += kCakeRowPoints * std::max(0, drop);
-        }
-    }
-    return value;
-}
-
-// The best swap and its value; false when no swap makes a line.
-bool bestSwap(const PlayGameLayer& screen, Swap& out, SwapValue& outValue) {
-    const BoardView board(screen);
-    static Move moves[kMaxMoves];
-    const int n = searchMoves(board.types, board.cells, moves, kMaxMoves);
-    // A swap is the same whichever of its two cells the pattern moved: one look each.
-    bool seen[kRows][kColumns][2] = {};
-    bool found = false;
-    SwapValue best;
-    for (int i = 0; i < n; ++i) {
-        const Move& m = moves[i];
-        const int r = std::min(m.moverRow, m.targetRow), c = std::min(m.moverColumn, m.targetColumn);
-        bool& looked = seen[r][c][m.moverRow != m.targetRow ? 1 : 0];
-        if (looked) continue;
-        looked = true;
-        const Swap swap{m.moverRow, m.moverColumn, m.targetRow, m.targetColumn};
-        const SwapValue value = valueOn(board, swap);
-        if (!found || value > best) {
-            found = true;
-            best = value;
-            out = swap;
-        }
-    }
-    outValue = best;
-    return found;
+bool bestSwap(const PlayGameLayer& screen, Swap& out, SwapValue& value) {
+    return board::bestSwap(boardOf(screen), out, value);
 }
 
 // One tick of a frame, or as many frames as the engine's events allow.
@@ -167,8 +43,32 @@ long long framesIn(double seconds) { return static_cast<long long>(std::ceil(sec
 
 }  // namespace
 
+namespace {
+
+std::vector<Goal> goalsOf(const PlayGameLayer& screen) {
+    std::vector<Goal> goals;
+    for (const auto& icon : screen.getCandyTargets())
+        goals.push_back(Goal{Goal::kCandy, icon->getCandyType(), icon->getCollectCount()});
+    for (const auto& icon : screen.getMapTargets())
+        goals.push_back(Goal{Goal::kCell, icon->getType(), icon->getCollectCount()});
+    for (const auto& icon : screen.getKeyTargets()) goals.push_back(Goal{Goal::kKey, 0, icon->getCollectCount()});
+    return goals;
+}
+
+}  // namespace
+
+board::BotBoard boardOf(const PlayGameLayer& screen) {
+    board::BotBoard board;
+    screen.candyTypes(board.types);
+    screen.cellTypes(board.cells);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) board.keys[r][c] = screen.candyAt(r, c)->isKey();
+    board.goals = board::wantedGoals(goalsOf(screen));
+    return board;
+}
+
 SwapValue valueOf(const PlayGameLayer& screen, const Swap& swap) {
-    return valueOn(BoardView(screen), swap);
+    return board::valueSwap(boardOf(screen), swap);
 }
 
 bool chooseSwap(const PlayGameLayer& screen, Swap& out) {

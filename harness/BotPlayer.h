@@ -4,25 +4,18 @@
 // neighbour, queued as frame-pixel touches like a player's.
 #include <string>
 
-#include "BoardRules.h"
+#include "BotChoice.h"
 
 class PlayGameLayer;
 
 namespace bot {
 
-struct Swap {
-    int row1 = 0, column1 = 0;
-    int row2 = 0, column2 = 0;
-};
+// The bot's choice is the board library's (BotChoice): the rules value each swap.
+using Swap = board::Swap;
+using SwapValue = board::SwapValue;
 
-// How well one swap serves the open goals, and how much it clears.
-struct SwapValue {
-    int goal = 0;      // goal candies, layers, donuts, the key, rows a wanted cake comes down
-    int cleared = 0;   // pieces the swap's lines and blasts clear
-    bool operator>(const SwapValue& o) const {
-        return goal != o.goal ? goal > o.goal : cleared > o.cleared;
-    }
-};
+// The board and the open goals as the bot reads them off the screen.
+board::BotBoard boardOf(const PlayGameLayer& screen);
 
 // Values one swap on the screen's current board without touching it.
 SwapValue valueOf(const PlayGameLayer& screen, const Swap& swap);

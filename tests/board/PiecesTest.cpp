@@ -122,7 +122,7 @@ TEST_F(Pieces, ReshuffleKeepsTheKey) {
     engine::Scene* scene = engine::Scene::create();
     scene->addChild(boardNode);
     engine::Director::getInstance()->runWithScene(scene);
-    piece->doRegenerateAction();
+    piece->doRegenerateAction([] { return 3; });
     env.tick(1.6 + kFrame);
     EXPECT_TRUE(piece->isKey());
     EXPECT_TRUE(shows(piece.get(), "candy" + std::to_string(piece->getCandyType()) + "_key.png"));

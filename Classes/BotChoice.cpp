@@ -1,0 +1,106 @@
+#include "BotChoice.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Match.h"
+
+namespace board {
+
+namespace {
+
+const int kKeyPoints = 3;       // a key is rarer than a goal candy
+const int kCakeRowPoints = 2;   // per row a wanted cake comes down
+
+}  // namespace
+
+WantedGoals wantedGoals(const std::vector<Goal>& goals) {
+    WantedGoals wanted;
+    for (const Goal& goal : goals) {
+        const int left = std::max(0, goal.count);
+        switch (goal.kind) {
+        case Goal::kCandy:
+            if (goal.type >= 0 && goal.type <= kCakeMax) wanted.candies[goal.type] += left;
+            break;
+        case Goal::kCell:
+            if (goal.type == kCellLayerMin) wanted.layers += left;
+            if (goal.type == kCellDonut) wanted.donuts += left;
+            break;
+        case Goal::kKey:
+            wanted.keys += left;
+            break;
+        }
+    }
+    return wanted;
+}
+
+SwapValue valueSwap(const BotBoard& board, const Swap& swap) {
+    CandyTypes types;
+    KeyFlags keys;
+    CellTypes cells;
+    std::memcpy(types, board.types, sizeof types);
+    std::memcpy(keys, board.keys, sizeof keys);
+    std::memcpy(cells, board.cells, sizeof cells);
+    std::swap(types[swap.row1][swap.column1], types[swap.row2][swap.column2]);
+    std::swap(keys[swap.row1][swap.column1], keys[swap.row2][swap.column2]);
+
+    ActionMarks pieces, marks;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) pieces[r][c] = marks[r][c] = kActionNone;
+    findLines(types, pieces, marks);
+    spreadBlasts(types, pieces, marks, nullptr);
+    ClearTally tally;
+    tallyClear(types, keys, pieces, marks, cells, tally);
+
+    const WantedGoals& goals = board.goals;
+    SwapValue value;
+    for (int i = 0; i < tally.hitCount; ++i)
+        if (tally.hits[i].kind == ClearTally::kBurst) ++value.cleared;
+    for (int type = 0; type <= kCakeMax; ++type) value.goal += std::min(tally.candies[type], goals.candies[type]);
+    value.goal += std::min(tally.layers, goals.layers);
+    value.goal += std::min(tally.donuts, goals.donuts);
+    value.goal += kKeyPoints * std::min(tally.keys, goals.keys);
+
+    // A wanted cake comes down by the rows the swap moves it and the pieces cleared below it.
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            if (!isCake(types[r][c]) || pieces[r][c] != kActionNone) continue;
+            if (goals.candies[types[r][c]] == 0) continue;
+            int rowBefore = r;
+            if (r == swap.row1 && c == swap.column1) rowBefore = swap.row2;
+            if (r == swap.row2 && c == swap.column2) rowBefore = swap.row1;
+            int drop = rowBefore - r;
+            for (int below = 0; below < r; ++below)
+                if (pieces[below][c] != kActionNone) ++drop;
+            value.goal += kCakeRowPoints * std::max(0, drop);
+        }
+    }
+    return value;
+}
+
+bool bestSwap(const BotBoard& board, Swap& out, SwapValue& outValue) {
+    Move moves[kMaxMoves];
+    const int n = searchMoves(board.types, board.cells, moves, kMaxMoves);
+    // A swap is the same whichever of its two cells the pattern moved: one look each.
+    bool seen[kRows][kColumns][2] = {};
+    bool found = false;
+    SwapValue best;
+    for (int i = 0; i < n; ++i) {
+        const Move& m = moves[i];
+        const int r = std::min(m.moverRow, m.targetRow), c = std::min(m.moverColumn, m.targetColumn);
+        bool& looked = seen[r][c][m.moverRow != m.targetRow ? 1 : 0];
+        if (looked) continue;
+        looked = true;
+        const Swap swap{m.moverRow, m.moverColumn, m.targetRow, m.targetColumn};
+        const SwapValue value = valueSwap(board, swap);
+        if (!found || value > best) {
+            found = true;
+            best = value;
+            out = swap;
+        }
+    }
+    outValue = best;
+    return found;
+}
+
+}  // namespace board
