@@ -6,8 +6,13 @@
 #include "LevelData.h"
 #include "engine/Log.h"
 
+#include <algorithm>
+
 #ifndef GAME_VERSION
 #error "GAME_VERSION must give the build's version number"
+#endif
+#ifndef GAME_RELEASE_DATE
+#error "GAME_RELEASE_DATE must give the release's date"
 #endif
 
 namespace {
@@ -69,41 +74,159 @@ std::string safeAreaProblem(const engine::Insets& insets, int frameWidth, int fr
     return text;
 }
 
-std::string usageText() {
-    return "usage: game [options]\n"
-           "  --headless          no window and no sound card; virtual time\n"
-           "  --window WxH        frame size in pixels (default: a portrait size that fits the screen)\n"
-           "  --safe-area T,R,B,L the platform's safe area: insets from the frame's top, right,\n"
-           "                      bottom and left edges in pixels (a cutout, a gesture bar)\n"
-           "  --data-dir DIR      keep the stored settings in DIR (default: the per-user data folder)\n"
-           "  --resources DIR     search DIR for assets before the game's own (repeatable)\n"
-           "  --host-log FILE     append every host message to FILE as a JSON line\n"
-           "  --time SECONDS      fix the clock that seeds the random generator\n"
-           "  --frames N          run N frames of 1/30 s, drawing each, then exit\n"
-           "  --script FILE       run automation commands from FILE, one reply per line on stdout\n"
-           "  --stdin             run automation commands from standard input\n"
-           "  --level W-L         open level L of world W directly\n"
-           "  --autoplay W-L      let the bot play level L of world W\n"
-           "  --simulate W-L      the same games as --autoplay, played with no screen (the same\n"
-           "                      lines but for the times)\n"
-           "  --runs N            how many games the bot plays (with --autoplay; default 1)\n"
-           "  --bench-frames N    the bot plays --level W-L, every frame drawn; prints one JSON\n"
-           "                      line of update and draw times and peak memory\n"
-           "  --log-level LEVEL   show log lines of LEVEL and above on standard error:\n"
-           "                      error, warning (the default), info or debug\n"
-           "  --verbose           the same as --log-level info\n"
-           "  --version           show the game's name and version\n"
-           "  --help              show this text\n"
-           "Commands and replies of the automation interface: docs/automation.md\n";
+const std::vector<OptionHelp>& optionList() {
+    static const std::vector<OptionHelp> options = {
+        {"--headless", "", "no window and no sound card; virtual time"},
+        {"--window", "WxH", "frame size in pixels (default: a portrait size that fits the screen)"},
+        {"--safe-area", "T,R,B,L", "the platform's safe area: insets from the frame's top, right,\n"
+                                   "bottom and left edges in pixels (a cutout, a gesture bar)"},
+        {"--renderer", "NAME", "how a window draws: opengl, software, or auto (the default:\n"
+                               "opengl unless it runs on a software rasteriser)"},
+        {"--data-dir", "DIR", "keep the stored settings in DIR (default: the per-user data folder)"},
+        {"--resources", "DIR", "search DIR for assets before the game's own (repeatable)"},
+        {"--host-log", "FILE", "append every host message to FILE as a JSON line"},
+        {"--time", "SECONDS", "fix the clock that seeds the random generator"},
+        {"--frames", "N", "run N frames of 1/30 s, drawing each, then exit"},
+        {"--script", "FILE", "run automation commands from FILE, one reply per line on stdout"},
+        {"--stdin", "", "run automation commands from standard input"},
+        {"--level", "W-L", "open level L of world W directly"},
+        {"--autoplay", "W-L", "let the bot play level L of world W"},
+        {"--simulate", "W-L", "the same games as --autoplay, played with no screen (the same\n"
+                              "lines but for the times)"},
+        {"--runs", "N", "how many games the bot plays (with --autoplay; default 1)"},
+        {"--bench-frames", "N", "the bot plays --level W-L, every frame drawn; prints one JSON\n"
+                                "line of update and draw times, peak memory and the renderer"},
+        {"--log-level", "LEVEL", "show log lines of LEVEL and above on standard error:\n"
+                                 "error, warning (the default), info or debug"},
+        {"--verbose", "", "the same as --log-level info"},
+        {"--version", "", "show the game's name and version"},
+        {"--help", "", "show this text"},
+    };
+    return options;
+}
+
+std::string programName(const char* argv0) {
+    std::string name = argv0 != nullptr ? argv0 : "";
+    size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    return name.empty() ? "game" : name;
+}
+
+std::string usageText(const std::string& program, const std::string& docs) {
+    const size_t kTextColumn = 22;
+    std::string text = "usage: " + program + " [options]\n";
+    for (const OptionHelp& option : optionList()) {
+        std::string head = std::string("  ") + option.name;
+        if (option.value[0] != '\0') head += std::string(" ") + option.value;
+        head.resize(std::max(head.size() + 2, kTextColumn), ' ');
+        std::string lines = option.text;
+        for (size_t start = 0; start <= lines.size();) {
+            size_t end = lines.find('\n', start);
+            if (end == std::string::npos) end = lines.size();
+            text += (start == 0 ? head : std::string(kTextColumn, ' ')) + lines.substr(start, end - start) + "\n";
+            start = end + 1;
+        }
+    }
+    text += "Commands and replies of the automation interface: " + docs + "\n";
+    return text;
+}
+
+namespace {
+
+// Text as roff reads it: backslashes and hyphens escaped, no line starting with a control
+// character.
+std::string roff(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') out += "\\e";
+        else if (c == '-') out += "\\-";
+        else out += c;
+    }
+    if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
+    return out;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return text;
+}
+
+}  // namespace
+
+std::string manPageText(const std::string& program, const std::string& docs) {
+    std::string page;
+    page += ".TH " + roff(upper(program)) + " 6 \"" GAME_RELEASE_DATE "\" \"Sugar Swap " GAME_VERSION "\" \"Games\"\n";
+    page += ".SH NAME\n" + roff(program) + " \\- match\\-three puzzle game: swap candies into lines\n";
+    page += ".SH SYNOPSIS\n.B " + roff(program) + "\n.RI [ options ]\n";
+    page += ".SH DESCRIPTION\n"
+            "Swap two neighbouring candies to make lines of three or more; lines of four and\n"
+            "five and crossing lines blast rows, columns and every candy of a kind.\n"
+            "There are 140 levels in four worlds, each with its own goals and move limit.\n"
+            ".PP\n"
+            "Started without options, the game opens its window.\n"
+            "Play with the mouse, a touch screen or the keyboard: the arrow keys move a cursor\n"
+            "over the board, Enter or Space picks a candy, Escape goes back.\n"
+            "F11 or Alt+Enter switches full screen, Ctrl+Q quits.\n"
+            ".PP\n"
+            "Standard output carries only the replies of the automation interface and the\n"
+            "bot; every log line goes to standard error.\n";
+    page += ".SH OPTIONS\n"
+            "A value follows its option as the next argument or after an equals sign\n"
+            "(\\-\\-window=540x960); \\-\\- ends the options.\n";
+    for (const OptionHelp& option : optionList()) {
+        page += ".TP\n";
+        if (option.value[0] != '\0') page += std::string(".BI ") + roff(option.name) + " \" " + option.value + "\"\n";
+        else page += std::string(".B ") + roff(option.name) + "\n";
+        std::string text = option.text;
+        for (char& c : text)
+            if (c == '\n') c = ' ';
+        page += roff(text) + "\n";
+    }
+    page += ".SH EXIT STATUS\n"
+            "0 when the game ran and ended as asked; 1 when it could not start or could not\n"
+            "write its output; 2 for a bad option.\n";
+    page += ".SH FILES\n"
+            ".TP\n"
+            ".I ~/.local/share/sugar\\-swap/\n"
+            "the stored settings and progress (under XDG_DATA_HOME when it is set).\n";
+    page += ".SH SEE ALSO\n"
+            "The automation interface's commands and replies:\n"
+            ".IR " + roff(docs) + " .\n";
+    return page;
 }
 
 std::string versionText() { return std::string("Sugar Swap ") + GAME_VERSION + "\n"; }
 
 bool parseCommandLine(int argc, const char* const* argv, CommandLine& options, std::string& error) {
     bool runsGiven = false;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
+        if (optionsEnded) {
+            error = "unexpected argument '" + name + "': the game takes options only";
+            return false;
+        }
+        if (name == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // --name=value is --name value.
+        bool inlineGiven = false;
+        std::string inlineValue;
+        size_t equals = name.find('=');
+        if (name.rfind("--", 0) == 0 && equals != std::string::npos) {
+            inlineGiven = true;
+            inlineValue = name.substr(equals + 1);
+            name.erase(equals);
+        }
+        bool valueTaken = false;
         auto value = [&](std::string& out) {
+            valueTaken = true;
+            if (inlineGiven) {
+                out = inlineValue;
+                return true;
+            }
             if (i + 1 >= argc) {
                 error = name + " needs a value";
                 return false;
@@ -201,8 +324,19 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& options, s
             }
             options.runs = static_cast<int>(runs);
             runsGiven = true;
+        } else if (name == "--renderer") {
+            if (!value(v)) return false;
+            if (v != "auto" && v != "software" && v != "opengl") {
+                error = "--renderer expects software, opengl or auto, got '" + v + "'";
+                return false;
+            }
+            options.renderer = v;
         } else {
             error = "unknown option '" + name + "'";
+            return false;
+        }
+        if (inlineGiven && !valueTaken) {
+            error = name + " takes no value";
             return false;
         }
     }

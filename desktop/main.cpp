@@ -1,9 +1,11 @@
-// The desktop game: `game [options]` (see --help and docs/automation.md).
+// The desktop game: `sugar-swap [options]` (see --help and docs/automation.md).
 // Standard output carries only automation and bot replies; every log line goes to
 // standard error.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -36,6 +38,9 @@ const char* const kWindowIcon = "desktop/icon.png";   // an asset
 #ifndef GAME_APP_ID
 #error "GAME_APP_ID must give the desktop entry's id"
 #endif
+const char* const kAlreadyRunning = "Sugar Swap is already running";
+// The smallest window at which the screens' smallest text stays readable.
+const engine::Size kMinimumWindow(360.f, 640.f);
 const int kBadUsage = 2;
 const int kStartFailed = 1;
 
@@ -47,8 +52,9 @@ std::string executableFolder(const char* argv0) {
 }
 
 // The game's own assets, searched in this order: where an installed game keeps its data
-// (relative to the installed binary), a Resources folder beside the binary (an unpacked
-// copy), and the source tree this build came from (development).
+// (relative to the installed binary), and a Resources folder beside the binary (an unpacked
+// copy, or in a build folder the link to the source tree's that the build makes). No path of
+// the build machine is kept in the binary.
 std::string builtInResources(const char* argv0) {
     std::error_code ec;
     const std::string folder = executableFolder(argv0);
@@ -57,18 +63,38 @@ std::string builtInResources(const char* argv0) {
     places.push_back(folder + "/" GAME_INSTALLED_DATA "/Resources");
 #endif
     places.push_back(folder + "/Resources");
-#ifdef GAME_RESOURCES_DIR
-    places.push_back(GAME_RESOURCES_DIR);
-#endif
     for (const std::string& place : places)
         if (std::filesystem::is_directory(place, ec)) return std::filesystem::weakly_canonical(place, ec).string();
     return "";
 }
 
+// Where --help sends the reader: the installed copy of the automation page, or the page in
+// the source tree for a build run from there.
+std::string automationPage(const char* argv0) {
+#ifdef GAME_INSTALLED_DOCS
+    std::error_code ec;
+    const std::string installed = executableFolder(argv0) + "/" GAME_INSTALLED_DOCS "/automation.md";
+    if (std::filesystem::is_regular_file(installed, ec)) return std::filesystem::weakly_canonical(installed, ec).string();
+#endif
+    return "docs/automation.md";
+}
+
+std::string program = "game";   // as the game was started: the usage line and errors name it
+
 int fail(int code, const std::string& message) {
-    if (code == kBadUsage) std::fprintf(stderr, "game: %s (see 'game --help')\n", message.c_str());
-    else std::fprintf(stderr, "game: %s\n", message.c_str());
+    if (code == kBadUsage)
+        std::fprintf(stderr, "%s: %s (see '%s --help')\n", program.c_str(), message.c_str(), program.c_str());
+    else std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());
     return code;
+}
+
+// Standard output is the game's answer: a reply that could not be written (a full disk, a
+// closed pipe) is a failure, not a silent success.
+int checkedOutput(int code) {
+    std::cout.flush();
+    const bool failed = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (!failed) return code;
+    return fail(kStartFailed, std::string("cannot write to standard output: ") + std::strerror(errno));
 }
 
 // A window needs a display. SDL would otherwise fall back to its invisible "offscreen"
@@ -82,6 +108,14 @@ bool displayReachable(std::string& why) {
     why = "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
           "--headless runs without one";
     return false;
+}
+
+// SDL's invisible drivers (tests run the window on them) have no screen to show a box on.
+bool displayHasMessageBoxes() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver == nullptr) return true;
+    const std::string name = driver;
+    return name != "dummy" && name != "offscreen";
 }
 
 // The per-user folder named after the game, once the folder of earlier builds has been
@@ -112,16 +146,17 @@ int runScriptFile(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    program = programName(argc > 0 ? argv[0] : nullptr);
     CommandLine options;
     std::string error;
     if (!parseCommandLine(argc, argv, options, error)) return fail(kBadUsage, error);
     if (options.help) {
-        std::fputs(usageText().c_str(), stdout);
-        return 0;
+        std::fputs(usageText(program, automationPage(argv[0])).c_str(), stdout);
+        return checkedOutput(0);
     }
     if (options.version) {
         std::fputs(versionText().c_str(), stdout);
-        return 0;
+        return checkedOutput(0);
     }
     engine::LogLevel logLevel = engine::LogLevel::WARNING;
     if (!options.logLevel.empty()) engine::parseLogLevel(options.logLevel, logLevel);
@@ -161,6 +196,8 @@ int main(int argc, char** argv) {
     if (options.benchFrames >= 0 && options.windowWidth == 0) platformOptions.framePixels = engine::Size(800, 1280);
     platformOptions.dataDir = options.dataDir.empty() ? defaultDataFolder() : options.dataDir;
     platformOptions.title = kWindowTitle;
+    platformOptions.renderer = options.renderer;
+    platformOptions.minimumWindow = kMinimumWindow;
     platformOptions.iconAsset = kWindowIcon;
     // The window's class names the desktop entry, so the menu and the task bar match it
     // with its icon (X11 and Wayland read these; a value set by the user stays).
@@ -169,7 +206,7 @@ int main(int argc, char** argv) {
     platformOptions.resourceDirs = options.resourceDirs;
     platformOptions.builtInResources = builtInResources(argv[0]);
     if (platformOptions.builtInResources.empty())
-        engine::logWarning("game: no Resources folder found; only --resources folders are searched");
+        engine::logWarning("%s: no Resources folder found; only --resources folders are searched", program.c_str());
     engine::SdlPlatform* platform = engine::SdlPlatform::create();
     // The platform has said why in its one error line.
     if (platform == nullptr || !platform->init(platformOptions)) return kStartFailed;
@@ -178,6 +215,8 @@ int main(int argc, char** argv) {
     if (!options.headless && !engine::UserDefault::getInstance()->holdLock()) {
         const std::string folder = engine::FileUtils::getInstance()->getWritablePath();
         platform->shutdown();
+        // Started from the menu, nobody reads standard error: the player is told in a box.
+        if (displayHasMessageBoxes()) engine::SdlPlatform::showMessage(kWindowTitle, kAlreadyRunning);
         return fail(kStartFailed, "another copy of the game is using the data folder " + folder + "; close it first");
     }
     if (!options.headless) platform->restoreFullscreen();
@@ -244,7 +283,7 @@ int main(int argc, char** argv) {
     } else {
         code = platform->runLoop();
     }
-    std::cout.flush();
+    code = checkedOutput(code);
     stopKeyboardPlay();
     platform->shutdown();
     return code;

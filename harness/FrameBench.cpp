@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "AudioTools.h"
@@ -13,6 +14,7 @@
 #include "GameApp.h"
 #include "LevelData.h"
 #include "engine/Engine.h"
+#include "engine/SdlPlatform.h"
 
 namespace {
 
@@ -79,10 +81,15 @@ int runFrameBench(const FrameBenchOptions& options) {
     }
     automation::setFrameObserver(nullptr);
 
+    // The renderer that drew: SDL's name for it ("software" headless and for the software
+    // renderer in a window, "opengl", ...), or "none" when nothing drew.
+    engine::SdlPlatform* platform = engine::SdlPlatform::getInstance();
+    std::string renderer = platform ? platform->rendererName() : "";
+    if (renderer.empty()) renderer = "none";
     std::printf("{\"frames\":%lld,\"update_ms_p50\":%.3f,\"update_ms_p99\":%.3f,\"draw_ms_p50\":%.3f,"
-                "\"draw_ms_p99\":%.3f,\"peak_rss_mb\":%.1f}\n",
+                "\"draw_ms_p99\":%.3f,\"peak_rss_mb\":%.1f,\"renderer\":%s}\n",
                 options.frames, percentile(update, 0.5), percentile(update, 0.99), percentile(draw, 0.5),
-                percentile(draw, 0.99), peakResidentMegabytes());
+                percentile(draw, 0.99), peakResidentMegabytes(), automation::jsonEscape(renderer).c_str());
     std::fflush(stdout);
     return 0;
 }

@@ -11,6 +11,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool clang libclang-rt-14-dev python3
   desktop-file-utils appstream   # validate the installed menu entry and metainfo
+  lintian                        # the .deb as a distribution checks it
   openbox                        # a window manager under Xvfb, for full screen
   openjdk-17-jdk-headless
 )

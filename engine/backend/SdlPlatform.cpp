@@ -118,7 +118,83 @@ void setWindowIcon(SDL_Window* window, const std::string& asset) {
     SDL_FreeSurface(icon);
 }
 
+// SDL's software renderer drawing straight into the window's framebuffer (the X server's
+// shared memory): SDL's default would put a GL texture between, which on a software
+// rasteriser costs as much as the drawing itself.
+SDL_Renderer* createSoftwareRenderer(SDL_Window* window) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+}
+
+// Whether the machine has a device a hardware OpenGL driver could use: Mesa's drivers
+// open /dev/dri, NVIDIA's own /dev/nvidiactl. (Only Linux desktops are asked.)
+bool gpuDeviceNodes() {
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+    struct stat info {};
+    return ::stat("/dev/dri", &info) == 0 || ::stat("/dev/nvidiactl", &info) == 0;
+#else
+    return true;
+#endif
+}
+
+// The GL_RENDERER string of the renderer's current GL context, or "" when it has none.
+std::string glRendererString(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return "";
+    if (std::string(info.name).rfind("opengl", 0) != 0) return "";
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+// A window's renderer as `choice` ("auto", "opengl" or "software") asks; SDL's software
+// renderer when no accelerated one can be made.
+SDL_Renderer* createWindowRenderer(SDL_Window* window, const std::string& requested) {
+#ifdef __EMSCRIPTEN__
+    // A page has WebGL or nothing: SDL's software renderer would still go through it.
+    const std::string choice = "opengl";
+    (void)requested;
+#else
+    const std::string& choice = requested;
+#endif
+    if (choice == "software") return createSoftwareRenderer(window);
+    if (choice == "auto" && !gpuDeviceNodes()) {
+        // Without a GPU's device node OpenGL can only be a software rasteriser: not even
+        // loaded (it alone costs some 60 MB).
+        logInfo("SdlPlatform: no GPU device (/dev/dri, /dev/nvidiactl); drawing with SDL's software renderer "
+                "(--renderer opengl tries OpenGL)");
+        if (SDL_Renderer* software = createSoftwareRenderer(window)) return software;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer) {
+        logInfo("SdlPlatform: no accelerated renderer (%s); drawing with SDL's software renderer", SDL_GetError());
+        return createSoftwareRenderer(window);
+    }
+    if (choice != "auto") return renderer;
+    const std::string gl = glRendererString(renderer);
+    if (!SdlPlatform::isSoftwareRasteriser(gl)) return renderer;
+    logInfo("SdlPlatform: OpenGL runs on the software rasteriser \"%s\"; drawing with SDL's software renderer "
+            "(--renderer opengl keeps OpenGL)",
+            gl.c_str());
+    SDL_DestroyRenderer(renderer);
+    SDL_Renderer* software = createSoftwareRenderer(window);
+    if (software) return software;
+    logWarning("SdlPlatform: SDL's software renderer cannot draw to the window (%s); keeping OpenGL", SDL_GetError());
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+}
+
 }  // namespace
+
+bool SdlPlatform::isSoftwareRasteriser(const std::string& glRenderer) {
+    std::string name = glRenderer;
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    for (const char* rasteriser : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (name.find(rasteriser) != std::string::npos) return true;
+    return false;
+}
 
 struct SdlPlatform::Impl {
     SDL_Window* window = nullptr;
@@ -148,6 +224,17 @@ struct SdlPlatform::Impl {
 };
 
 SdlPlatform::SdlPlatform() : impl_(new Impl) {}
+
+std::string SdlPlatform::rendererName() const {
+    SDL_RendererInfo info{};
+    if (!impl_->sdlRenderer || SDL_GetRendererInfo(impl_->sdlRenderer, &info) != 0 || info.name == nullptr) return "";
+    return info.name;
+}
+
+bool SdlPlatform::showMessage(const std::string& title, const std::string& text) {
+    SDL_Window* parent = created && created->impl_->window ? created->impl_->window : nullptr;
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), parent) == 0;
+}
 
 SdlPlatform::~SdlPlatform() { shutdown(); }
 
@@ -225,9 +312,9 @@ bool SdlPlatform::init(const PlatformOptions& options) {
             shutdown();
             return false;
         }
-        im.sdlRenderer = SDL_CreateRenderer(im.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-        if (!im.sdlRenderer)
-            im.sdlRenderer = SDL_CreateRenderer(im.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        if (options.minimumWindow.width >= 1 && options.minimumWindow.height >= 1)
+            SDL_SetWindowMinimumSize(im.window, int(options.minimumWindow.width), int(options.minimumWindow.height));
+        im.sdlRenderer = createWindowRenderer(im.window, options.renderer);
     }
     if (!im.sdlRenderer) {
         logError("SdlPlatform: no renderer: %s", SDL_GetError());

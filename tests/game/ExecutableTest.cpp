@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -88,6 +89,16 @@ TEST(Executable, BadOptionsGiveOneMessageAndExitCodeTwo) {
     GameRun help = runGame({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--autoplay W-L"), std::string::npos);
+}
+
+TEST(Executable, AnAnswerThatCannotBeWrittenIsAFailure) {
+    REQUIRE_GAME();
+    for (const char* option : {"--version", "--help"}) {
+        const std::string command = "'" + gameExecutable() + "' " + option + " >/dev/full 2>/dev/null";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << option;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << option << " into a full disk";
+    }
 }
 
 TEST(Executable, WindowSizeGivesTheScaleTable) {

@@ -32,6 +32,8 @@ TEST(FrameBench, PrintsOneLineOfFrameTimesAndMemory) {
         ASSERT_TRUE(line[key].isDouble()) << key << " in " << run.out;
         EXPECT_GT(line[key].asDouble(), 0.0) << key;
     }
+    // Headless frames are drawn by SDL's software renderer into an off-screen surface.
+    EXPECT_EQ(line["renderer"].asString(), "software") << run.out;
     EXPECT_LE(line["update_ms_p50"].asDouble(), line["update_ms_p99"].asDouble());
     EXPECT_LE(line["draw_ms_p50"].asDouble(), line["draw_ms_p99"].asDouble());
 }

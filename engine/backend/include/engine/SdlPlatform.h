@@ -25,6 +25,12 @@ struct PlatformOptions {
     std::vector<std::string> resourceDirs;  // searched in order, before the built-in assets
     std::string builtInResources;        // the game's own asset folder
     bool audio = true;                   // false: a silent device even with a window
+    // How a window draws: "opengl" (SDL's accelerated renderer), "software" (SDL's software
+    // renderer straight to the window's framebuffer), or "auto": OpenGL unless it runs on a
+    // software rasteriser, where SDL's own software renderer is several times faster.
+    std::string renderer = "auto";
+    // The smallest window at which every screen stays readable (0 x 0: no limit).
+    Size minimumWindow;
 };
 
 class SdlPlatform {
@@ -61,6 +67,14 @@ public:
     bool isHeadless() const { return options_.headless; }
     // The default frame size: portrait 9:16-ish, fitting the usable screen area.
     static Size defaultFrameSize();
+    // The renderer drawing: SDL's name for it ("opengl", "opengles2", "software", ...);
+    // "" before init.
+    std::string rendererName() const;
+    // Whether an OpenGL renderer string (GL_RENDERER) names a software rasteriser.
+    static bool isSoftwareRasteriser(const std::string& glRenderer);
+    // A message box over the window (or on its own before there is one); false when the
+    // system has no way to show one. It waits for the player to close it.
+    static bool showMessage(const std::string& title, const std::string& text);
 
     // Renders the running scene now and writes it as a PNG.
     bool saveScreenshot(const std::string& pngPath);
