@@ -118,7 +118,7 @@ std::string usageText(const std::string& program, const std::string& docs) {
     for (const OptionHelp& option : optionList()) {
         std::string head = std::string("  ") + option.name;
         if (option.value[0] != '\0') head += std::string(" ") + option.value;
-        head.resize(std::max(head.size() + 2, kTextColumn), ' ');
+        head.resize(std::max(head.size() + 1, kTextColumn), ' ');
         std::string lines = option.text;
         for (size_t start = 0; start <= lines.size();) {
             size_t end = lines.find('\n', start);
