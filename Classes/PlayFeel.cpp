@@ -154,8 +154,9 @@ constexpr float kShakeTime = 0.25f, kShakeUnits = 9.f;
 constexpr float kFlyTime = 0.45f;
 constexpr float kPopUpHalfHeight = 24.f;   // the pop-up font's line, in board units
 constexpr float kPraiseHalfHeight = 48.f;
-// Drawing order on the overlay: what flies goes under the numbers and words.
-constexpr int kRingsZ = 0, kFlyersZ = 1, kPopUpZ = 2, kPraiseZ = 3, kBannerZ = 4;
+// Drawing order on the overlay: what flies goes under the words, and the numbers over
+// everything, so no word or banner hides one.
+constexpr int kRingsZ = 0, kFlyersZ = 1, kPraiseZ = 2, kBannerZ = 3, kPopUpZ = 4;
 constexpr size_t kMostPopUps = 10;
 constexpr int kMostFlyers = 8;
 constexpr float kCountUpTime = 0.4f;   // the score label reaches its new value in this time
@@ -309,13 +310,18 @@ void PlayFeel::levelDecided(bool won) {
     }
     const float room = kColumns * kCellSize * 0.94f;
     const float scale = std::min(1.1f, room / std::max(1.f, label->getContentSize().width));
-    // A band of shade across the board, the words on it.
-    Shade* band = Shade::create(Color4B(40, 10, 60, 150), kColumns * kCellSize + 40.f,
-                                label->getContentSize().height * scale + 50.f);
+    const float half = label->getContentSize().height * scale / 2 + 25.f;
+    // clear of the pop-ups of the pass that decided it, like the praise
+    const float y = feel::praiseHeight(popUpSpans, kRows * kCellSize, half);
+    // A band of shade across the whole screen, the words on it.
+    const Size screen = Director::getInstance()->getWinSize();
+    const Vec2 left = overlay->convertToNodeSpace(Vec2(0, 0));
+    const Vec2 right = overlay->convertToNodeSpace(Vec2(screen.width, 0));
+    Shade* band = Shade::create(Color4B(40, 10, 60, 150), right.x - left.x, 2 * half);
     if (!band) return;
-    band->setPosition(-20.f, kRows * kCellSize * 0.5f - band->getContentSize().height / 2);
+    band->setPosition(left.x, y - half);
     overlay->addChild(band, kBannerZ);
-    label->setPosition(kColumns * kCellSize / 2, kRows * kCellSize * 0.5f);
+    label->setPosition(kColumns * kCellSize / 2, y);
     overlay->addChild(label, kBannerZ);
     if (feel::reduceMotion()) {
         label->setScale(scale);
@@ -406,9 +412,9 @@ void PlayFeel::colourSweep(const ActionMarks pieceMarks) {
     }
 }
 
-Vec2 PlayFeel::overlayPointOf(Node* icon) const {
+Vec2 PlayFeel::overlayPointOf(Node* icon, float fx, float fy) const {
     const Size size = icon->getContentSize();
-    return overlay->convertToNodeSpace(icon->convertToWorldSpace(Vec2(size.width / 2, size.height / 2)));
+    return overlay->convertToNodeSpace(icon->convertToWorldSpace(Vec2(size.width * fx, size.height * fy)));
 }
 
 void PlayFeel::fly(Node* icon, Sprite* picture, float column, float row, int share) {
@@ -421,9 +427,15 @@ void PlayFeel::fly(Node* icon, Sprite* picture, float column, float row, int sha
     overlay->addChild(flyer, kFlyersZ);
     const Vec2 target = overlayPointOf(icon);
     const float iconScale = icon->getScale();
-    // shrinking and fading as it reaches the icon, so it never sits on a count
+    // It comes in beside the icon, from the panel's edge on the icon's side, so it does
+    // not pass over the icon below or beside it, and shrinks and fades as it reaches its
+    // own, so it never sits on a count.
+    const bool leftColumn = icon->getParent() &&
+                            icon->getPositionX() < icon->getParent()->getContentSize().width / 2;
+    const Vec2 edge = overlayPointOf(icon, leftColumn ? -0.35f : 1.35f, 0.5f);
     flyer->runAction(Sequence::create(
-        Spawn::create(MoveTo::create(kFlyTime, target), ScaleTo::create(kFlyTime, 0.3f),
+        Spawn::create(Sequence::create(MoveTo::create(kFlyTime * 0.75f, edge), MoveTo::create(kFlyTime * 0.25f, target)),
+                      ScaleTo::create(kFlyTime, 0.3f),
                       Sequence::create(DelayTime::create(kFlyTime * 0.6f), FadeTo::create(kFlyTime * 0.4f, 90))),
         CallFuncN::create([this, icon, iconScale, share](Node* node) {
             // one sound for the pieces that land together

@@ -135,7 +135,8 @@ private:
     void flyToGoals(const ActionMarks pieceMarks, const CandyTypes types, const KeyFlags keys,
                     const ClearTally& tally);
     void fly(engine::Node* icon, engine::Sprite* picture, float column, float row, int share);
-    engine::Vec2 overlayPointOf(engine::Node* icon) const;
+    // A point of the icon (fractions of its size) in the overlay's units.
+    engine::Vec2 overlayPointOf(engine::Node* icon, float fx = 0.5f, float fy = 0.5f) const;
     void countScore(float dt);
 
     // One goal icon's label as the player sees it.

@@ -24,13 +24,15 @@ CASES = {
     # row 4 becomes 1 1 1 1 when (5,3) comes down: a line of four blasts the row
     "line-of-four": dict(level="1-1", clock=42, put=[(4, 4, 1), (5, 3, 1)], swap=(5, 3, 4, 3), seconds=2.4),
     # row 4 becomes 1 1 1 1 1: a line of five sweeps every red candy
-    "line-of-five": dict(level="1-1", clock=42, put=[(4, 3, 1), (4, 4, 1), (4, 5, 6), (5, 3, 5), (3, 5, 1),
-                                                       (4, 6, 3)],
-                         swap=(3, 5, 4, 5), seconds=2.4),
-    # an L: row 4 1 1 1 and column 3 down from it: a crossing blasts the row and the column
-    "crossing": dict(level="1-1", clock=42, put=[(4, 1, 2), (4, 2, 1), (4, 4, 1), (3, 3, 1), (2, 3, 1),
-                                                   (5, 3, 1), (4, 3, 6), (3, 2, 4), (3, 4, 3)],
-                     swap=(5, 3, 4, 3), seconds=2.4),
+    # (every red candy goes, which is the level's goal: the banner comes in that pass)
+    "line-of-five": dict(level="1-1", clock=42, put=[(4, 4, 1), (4, 5, 1), (5, 3, 1)], swap=(5, 3, 4, 3),
+                         seconds=2.4),
+    # an L: row 4 1 1 1 and column 3 2-4 meet in (4,3): a crossing blasts the row and the column
+    "crossing": dict(level="1-1", clock=42, put=[(5, 3, 1), (3, 3, 1), (2, 3, 1), (1, 3, 4)], swap=(5, 3, 4, 3),
+                     seconds=2.4),
+    # the hint's move on 2-5 with this clock sets off a cascade of seven passes
+    "cascade": dict(level="2-5", clock=46, put=[], swap=(3, 7, 2, 7), settle=2.0, seconds=7.6, columns=12,
+                    scale=0.3),
 }
 
 
@@ -44,16 +46,22 @@ def run_game(game, commands, data_dir):
 extra_args = []
 
 
+# The part of the frame a sheet shows: the top bar and the board (the level title and
+# the pause button below it do not move).
+CROP = 0.8
+
+
 def sheet(frames, out_path, columns=8, scale=0.5, title=""):
     font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 12)
-    w, h = int(WINDOW[0] * scale), int(WINDOW[1] * scale)
+    w, h = int(WINDOW[0] * scale), int(WINDOW[1] * CROP * scale)
     rows = (len(frames) + columns - 1) // columns
     top = 22
     img = Image.new("RGB", (columns * w, top + rows * (h + 16)), (30, 30, 36))
     draw = ImageDraw.Draw(img)
     draw.text((6, 4), title, fill=(240, 240, 240), font=font)
     for i, (t, path) in enumerate(frames):
-        frame = Image.open(path).convert("RGB").resize((w, h), Image.LANCZOS)
+        frame = Image.open(path).convert("RGB")
+        frame = frame.crop((0, 0, frame.width, int(frame.height * CROP))).resize((w, h), Image.LANCZOS)
         x, y = (i % columns) * w, top + (i // columns) * (h + 16)
         img.paste(frame, (x, y))
         draw.text((x + 4, y + h + 1), "%.3f s" % t, fill=(230, 230, 230), font=font)
@@ -68,9 +76,10 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         data = os.path.join(tmp, "data")
         r1, c1, r2, c2 = case["swap"]
-        cells = run_game(game, ["wait 0.5", "cell %d %d" % (r1, c1), "cell %d %d" % (r2, c2)], data + "0")
+        settle = "wait %g" % case.get("settle", 0.5)
+        cells = run_game(game, [settle, "cell %d %d" % (r1, c1), "cell %d %d" % (r2, c2)], data + "0")
         a, b = cells[1], cells[2]
-        commands = ["wait 0.5"] + ["put %d %d %d" % p for p in case["put"]] + case.get("before", [])
+        commands = [settle] + ["put %d %d %d" % p for p in case["put"]] + case.get("before", [])
         commands += ["wait %.4f" % FRAME, "down %g %g" % (a["x"], a["y"]), "wait %.4f" % FRAME,
                      "move %g %g" % (b["x"], b["y"]), "up %g %g" % (b["x"], b["y"])]
         frames = []
@@ -84,7 +93,7 @@ def main():
         if bad:
             sys.exit("the game refused: %s" % bad[:3])
         keep = case.get("every", 1)
-        sheet(frames[::keep], out_path, title="%s on %s: a frame every %d/30 s from the swap" % (name, case["level"], keep))
+        sheet(frames[::keep], out_path, columns=case.get("columns", 8), scale=case.get("scale", 0.5), title="%s on %s: a frame every %d/30 s from the swap" % (name, case["level"], keep))
 
 
 if __name__ == "__main__":
