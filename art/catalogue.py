@@ -13,6 +13,36 @@ WORLD_SCALE = 350 / 330.0
 # The mascot on the loading logo, drawn on 96 x 112 and shown a quarter larger.
 FIGURE_SCALE = 1.25
 
+# Pictures that also get a high-density version, "name@2x.png" at twice the pixels each
+# way, which the game loads where its frame enlarges what it draws (a phone's screen):
+# the buttons, icons and world pictures, small and drawn enlarged, whose edges and words
+# show it most. Backgrounds and panels are soft already and large; atlas and font pages
+# keep one size (their frames are given in pixels). Each costs download, so the list is
+# short and the files are palette PNGs.
+HIGH_DENSITY = [
+    "game/pause.png",
+    "main/play.png",
+    "main/rate.png", "main/more.png", "main/rank.png",
+    "main/music1.png", "main/music2.png", "main/motion1.png", "main/motion2.png",
+    "stage/previous.png",
+    "stage/world1_1.png", "stage/world2_1.png", "stage/world2_2.png", "stage/world3_1.png",
+    "stage/world3_2.png", "stage/world4_1.png", "stage/world4_2.png",
+    "gameresult/menu1.png", "gameresult/menu2.png", "gameresult/retry1.png", "gameresult/retry2.png",
+    "gameresult/resume1.png", "gameresult/resume2.png", "gameresult/resume3.png",
+]
+HIGH_DENSITY_SCALE = 2
+
+
+class Scaled:
+    """A drawing shown at a scale of its own; render(2) draws it at twice that."""
+
+    def __init__(self, drawing, scale):
+        self.drawing = drawing
+        self.scale = scale
+
+    def render(self, scale=1):
+        return self.drawing.render(self.scale * scale)
+
 
 # Plain images: path -> drawing (an Svg, or a PIL image for the pixel-drawn outline).
 def images():
@@ -37,10 +67,10 @@ def images():
     # world select and level list
     out["stage/bg.png"] = lambda: ui.background("stage")
     out["stage/previous.png"] = lambda: ui.pill_button(200, 100, "orange", "Back", ui.icon_back, font_size=44)
-    out["stage/world1_1.png"] = lambda: screens.world_picture(1).render(WORLD_SCALE)
+    out["stage/world1_1.png"] = lambda: Scaled(screens.world_picture(1), WORLD_SCALE)
     for n in (2, 3, 4):
-        out["stage/world%d_1.png" % n] = (lambda n=n: screens.world_picture(n).render(WORLD_SCALE))
-        out["stage/world%d_2.png" % n] = (lambda n=n: screens.world_picture(n, locked=True).render(WORLD_SCALE))
+        out["stage/world%d_1.png" % n] = (lambda n=n: Scaled(screens.world_picture(n), WORLD_SCALE))
+        out["stage/world%d_2.png" % n] = (lambda n=n: Scaled(screens.world_picture(n, locked=True), WORLD_SCALE))
     out["stage/star_1.png"] = lambda: screens.star_icon(True)
     out["stage/star_2.png"] = lambda: screens.star_icon(False)
     out["stage/lock_bg.png"] = lambda: screens.level_card(True)

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -443,5 +445,38 @@ TEST_P(SoundAsset, IsAnMp3OfTheRightLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sounds, SoundAsset, testing::ValuesIn(kSounds));
+
+// ---- high-density versions -------------------------------------------------------------------
+// "name@2x.png" is drawn in the place of "name.png" where the frame enlarges what it draws:
+// it must be that picture at exactly twice its pixels, or everything drawn from it would
+// stretch; and atlas and font pages give their frames in pixels, so they have none.
+TEST(HighDensityVersions, AreTwiceTheirPictureAndNeverOfAPage) {
+    std::set<std::string> pages;
+    for (const AtlasCase& c : kAtlases) pages.insert(c.image);
+    for (const FontCase& c : kFonts) {
+        std::smatch m;
+        std::string text = readFile(c.path);
+        const std::string folder = std::string(c.path).substr(0, std::string(c.path).rfind('/') + 1);
+        if (std::regex_search(text, m, std::regex(R"(file=\"([^\"]+)\")"))) pages.insert(folder + std::string(m[1]));
+    }
+    int versions = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kRoot)) {
+        const std::string rel = entry.path().lexically_relative(kRoot).generic_string();
+        const size_t at = rel.find("@2x.");
+        if (at == std::string::npos) continue;
+        ++versions;
+        const std::string base = rel.substr(0, at) + rel.substr(at + 3);
+        EXPECT_EQ(pages.count(base), 0u) << rel << " is a version of an atlas or font page";
+        Size one = imageSize(readFile(base)), two = imageSize(readFile(rel));
+        ASSERT_GT(one.w, 0) << rel << " has no picture " << base << " beside it";
+        EXPECT_EQ(two.w, 2 * one.w) << rel;
+        EXPECT_EQ(two.h, 2 * one.h) << rel;
+        EXPECT_EQ(readFile(rel).compare(1, 3, "PNG"), 0) << rel << " is not a PNG";
+    }
+    EXPECT_GT(versions, 0) << "no high-density pictures in " << kRoot;
+    // The pictures a phone's screen showed soft before there were versions.
+    for (const char* shown : {"game/pause@2x.png", "main/play@2x.png", "stage/world1_1@2x.png", "stage/world4_2@2x.png"})
+        EXPECT_FALSE(readFile(shown).empty()) << "missing " << shown;
+}
 
 }  // namespace

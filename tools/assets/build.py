@@ -42,6 +42,27 @@ def build_images():
         for rel, size in pool.map(one, items):
             print("  %-36s %dx%d" % (rel, size[0], size[1]))
 
+    makers = dict(items)
+
+    def high(rel):
+        drawing = makers[rel]()
+        if not hasattr(drawing, "render"):
+            sys.exit("%s: a high-density version needs a vector drawing" % rel)
+        img = drawing.render(catalogue.HIGH_DENSITY_SCALE)
+        base = _as_image(drawing).size
+        if img.size != (base[0] * catalogue.HIGH_DENSITY_SCALE, base[1] * catalogue.HIGH_DENSITY_SCALE):
+            sys.exit("%s: the high-density version is %dx%d, not twice %dx%d" % ((rel,) + img.size + base))
+        out = raster.high_density_path(rel)
+        raster.save_png_palette(img, os.path.join(RESOURCES, out))
+        return out, img.size, os.path.getsize(os.path.join(RESOURCES, out))
+
+    total = 0
+    with ThreadPoolExecutor(WORKERS) as pool:
+        for rel, size, nbytes in pool.map(high, catalogue.HIGH_DENSITY):
+            total += nbytes
+            print("  %-36s %dx%d  %d bytes" % (rel, size[0], size[1], nbytes))
+    print("  high-density set: %d files, %d bytes" % (len(catalogue.HIGH_DENSITY), total))
+
 
 def build_atlases():
     import catalogue

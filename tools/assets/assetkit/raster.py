@@ -49,6 +49,25 @@ def save_png(img, path):
         f.write(buf.getvalue())
 
 
+def save_png_palette(img, path):
+    """A PNG of at most 256 colours with alpha, dithered (libimagequant through Pillow):
+    about a third of the full-colour file, with no banding a player would see. Used for
+    the high-density versions, which only add to the download."""
+    _ensure_dir(path)
+    img = clean_alpha(img)
+    palette = img.quantize(256, method=Image.Quantize.LIBIMAGEQUANT, dither=Image.Dither.FLOYDSTEINBERG)
+    buf = io.BytesIO()
+    palette.save(buf, format="PNG", optimize=True)
+    with open(path, "wb") as f:
+        f.write(buf.getvalue())
+
+
+def high_density_path(rel):
+    """"game/pause.png" -> "game/pause@2x.png", the name the game's texture cache looks for."""
+    stem, ext = os.path.splitext(rel)
+    return stem + "@2x" + ext
+
+
 def save_jpg(img, path, quality=90):
     """Baseline JPEG without EXIF or comments; backgrounds only, so no alpha."""
     _ensure_dir(path)
