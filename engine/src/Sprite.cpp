@@ -22,9 +22,13 @@ Sprite* make(Sprite* s, Init init) {
     return nullptr;
 }
 
+// Every pixel of the texture, drawn at the picture's size (its pixels over its density).
 SpriteFrame* wholeTextureFrame(Texture2D* texture) {
-    return SpriteFrame::create(texture, Rect(0, 0, float(texture->getPixelsWide()), float(texture->getPixelsHigh())));
+    return SpriteFrame::create(texture, Rect(0, 0, float(texture->getPixelsWide()), float(texture->getPixelsHigh())),
+                               false, Vec2(), texture->getContentSize());
 }
+
+Size pixelSize(const Texture2D* texture) { return Size(float(texture->getPixelsWide()), float(texture->getPixelsHigh())); }
 
 }  // namespace
 
@@ -95,7 +99,7 @@ void Sprite::setTexture(Texture2D* texture) {
         return;
     }
     if (frame_ && frame_->getTexture() == texture && !frame_->isRotated() &&
-        frame_->getRect().size == texture->getContentSize())
+        frame_->getRect().size == pixelSize(texture) && frame_->getOriginalSize() == texture->getContentSize())
         return;
     setSpriteFrame(wholeTextureFrame(texture));
 }
@@ -124,16 +128,19 @@ void Sprite::draw(Renderer* renderer, const AffineTransform& transform, const Dr
     if (!renderer || !frame_ || !frame_->getTexture()) return;
     const Rect& rect = frame_->getRect();
     const Size& original = frame_->getOriginalSize();
+    // The frame's pixels cover fewer units on a high-density texture.
+    const float density = frame_->getTexture()->getPixelDensity();
+    const Size drawn(rect.size.width / density, rect.size.height / density);
     // A trimmed frame sits inside the untrimmed box, shifted by its offset; flipping
     // mirrors the offset with the picture.
     Vec2 offset = frame_->getOffset();
-    float x = (original.width - rect.size.width) * 0.5f + (flippedX_ ? -offset.x : offset.x);
-    float y = (original.height - rect.size.height) * 0.5f + (flippedY_ ? -offset.y : offset.y);
+    float x = (original.width - drawn.width) * 0.5f + (flippedX_ ? -offset.x : offset.x);
+    float y = (original.height - drawn.height) * 0.5f + (flippedY_ ? -offset.y : offset.y);
     AffineTransform place;  // identity
     place.tx = x;
     place.ty = y;
     Color4B color(state.color.r, state.color.g, state.color.b, state.opacity);
-    renderer->drawTexture(frame_->getTexture(), rect, frame_->isRotated(), rect.size, transform.concat(place),
+    renderer->drawTexture(frame_->getTexture(), rect, frame_->isRotated(), drawn, transform.concat(place),
                           color, flippedX_, flippedY_);
 }
 

@@ -12,8 +12,11 @@ SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rect, bool rota
     f->rect_ = rect;
     f->rotated_ = rotated;
     f->offset_ = offset;
-    // An untrimmed frame is as large as its rectangle.
-    f->originalSize_ = (originalSize.width > 0 && originalSize.height > 0) ? originalSize : rect.size;
+    // An untrimmed frame is as large as its rectangle, in the texture's units.
+    const float density = texture ? texture->getPixelDensity() : 1.f;
+    f->originalSize_ = (originalSize.width > 0 && originalSize.height > 0)
+                           ? originalSize
+                           : Size(rect.size.width / density, rect.size.height / density);
     f->autorelease();
     return f;
 }

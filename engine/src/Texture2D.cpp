@@ -1,6 +1,7 @@
 #include "engine/Texture2D.h"
 
 #include <atomic>
+#include <cmath>
 
 namespace engine {
 
@@ -43,6 +44,10 @@ Texture2D* Texture2D::createSizeOnly(int pixelWidth, int pixelHeight) {
     t->sizeOnly_ = true;
     t->autorelease();
     return t;
+}
+
+void Texture2D::setPixelDensity(float pixelsPerUnit) {
+    if (std::isfinite(pixelsPerUnit) && pixelsPerUnit > 0.f) density_ = pixelsPerUnit;
 }
 
 void Texture2D::releaseImage() {

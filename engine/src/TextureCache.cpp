@@ -10,15 +10,18 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "ResolvedPaths.h"
 #include "engine/AssetSource.h"
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/ImageDecoder.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/Texture2D.h"
+#include "engine/View.h"
 
 namespace engine {
 
@@ -62,6 +65,20 @@ Texture2D* makeTexture(Image image, bool sizeOnly) {
     return sizeOnly ? Texture2D::createSizeOnly(image.width, image.height) : Texture2D::createWithImage(std::move(image));
 }
 
+// "folder/name@2x.png" for "folder/name.png"; "" for a name without an extension.
+std::string highDensityName(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot == std::string::npos || dot == 0 || (slash != std::string::npos && dot < slash + 2)) return "";
+    return path.substr(0, dot) + TextureCache::kHighDensitySuffix + path.substr(dot);
+}
+
+// Whether the view in use enlarges what it draws, so high-density pictures are wanted.
+bool highDensityWanted() {
+    const View* view = Director::getInstance()->getView();
+    return view && std::max(view->getScaleX(), view->getScaleY()) > TextureCache::kHighDensityAboveScale;
+}
+
 }  // namespace
 
 struct TextureCache::Impl {
@@ -74,6 +91,7 @@ struct TextureCache::Impl {
         std::shared_ptr<const ImageDecoder> decoder;
         std::function<void(Texture2D*)> callback;
         RefPtr<Texture2D> ready;  // already cached when asked for
+        float density = 1.f;      // of the file at fullPath
         bool sizeOnly = false;
         bool prefetch = false;    // nobody waits for a call-back
         // A prefetch of the same picture, asked for earlier: this load takes its texture
@@ -88,6 +106,34 @@ struct TextureCache::Impl {
     std::map<std::string, Texture2D*> textures;  // retained, by full path
     // Sprites ask for their image by name all the time: a hit must not touch the disk.
     detail::ResolvedPaths paths;
+    // Whether a found picture has a high-density version beside it, by the version's full
+    // path; most have none, so misses are remembered too, until the asset source changes.
+    std::unordered_map<std::string, bool> highDensityFound;
+    std::shared_ptr<const AssetSource> highDensitySource;
+
+    bool highDensityExists(const std::string& candidate) {
+        const std::shared_ptr<const AssetSource>& source = FileUtils::getInstance()->getAssetSource();
+        if (source != highDensitySource) {
+            highDensityFound.clear();
+            highDensitySource = source;
+        }
+        auto it = highDensityFound.find(candidate);
+        if (it == highDensityFound.end()) it = highDensityFound.emplace(candidate, source->exists(candidate)).first;
+        return it->second;
+    }
+
+    // The file to load for `name` now ("" when there is none) and its pixel density. The
+    // version must lie in the picture's own folder, so a picture given in a folder earlier
+    // on the search path is never replaced by a version of the one it hides.
+    std::string locate(const std::string& name, float& density) {
+        density = 1.f;
+        std::string full = paths.resolve(name);
+        if (full.empty() || !highDensityWanted()) return full;
+        std::string candidate = highDensityName(full);
+        if (candidate.empty() || !highDensityExists(candidate)) return full;
+        density = TextureCache::kHighDensity;
+        return candidate;
+    }
 
     // Asynchronous loads, in request order. The worker only touches jobs through the
     // mutex; the main thread pops finished ones from the front.
@@ -211,12 +257,13 @@ struct TextureCache::Impl {
         job->decoded = false;   // its picture is taken: the completion finds the texture cached
         Image image = std::move(job->image);
         lock.unlock();
-        return insert(fullPath, std::move(image), job->sizeOnly);
+        return insert(fullPath, std::move(image), job->sizeOnly, job->density);
     }
 
-    Texture2D* insert(const std::string& fullPath, Image image, bool sizeOnly) {
+    Texture2D* insert(const std::string& fullPath, Image image, bool sizeOnly, float density) {
         Texture2D* t = makeTexture(std::move(image), sizeOnly);
         if (!t) return nullptr;
+        t->setPixelDensity(density);
         t->setPath(fullPath);
         t->retain();
         textures[fullPath] = t;
@@ -243,7 +290,8 @@ TextureCache::~TextureCache() {
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
-    const std::string& full = impl_->paths.resolve(path);
+    float density = 1.f;
+    const std::string full = impl_->locate(path, density);
     if (full.empty()) {
         logWarning("TextureCache: image \"%s\" not found on the asset path", path.c_str());
         return nullptr;
@@ -264,14 +312,14 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         case Loaded::OK:
             break;
     }
-    return impl_->insert(full, std::move(image), impl_->pixelsSkipped);
+    return impl_->insert(full, std::move(image), impl_->pixelsSkipped, density);
 }
 
 void TextureCache::addImageAsync(const std::string& path, const std::function<void(Texture2D*)>& callback) {
     auto job = std::make_shared<Impl::Job>();
     job->name = path;
     job->callback = callback;
-    job->fullPath = impl_->paths.resolve(path);
+    job->fullPath = impl_->locate(path, job->density);
     bool needsDecode = false;
     if (job->fullPath.empty()) {
         job->why = "not found on the asset path";
@@ -301,11 +349,13 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
 
 void TextureCache::prefetch(const std::string& path) {
     if (!impl_->useWorker) return;   // the main thread would only decode it sooner than needed
-    const std::string& full = impl_->paths.resolve(path);
+    float density = 1.f;
+    const std::string full = impl_->locate(path, density);
     if (full.empty() || getTextureForKey(full)) return;
     auto job = std::make_shared<Impl::Job>();
     job->name = path;
     job->fullPath = full;
+    job->density = density;
     job->source = FileUtils::getInstance()->getAssetSource();
     job->decoder = installedDecoder();
     job->sizeOnly = impl_->pixelsSkipped;
@@ -345,7 +395,7 @@ void TextureCache::processAsyncCompletions(bool waitForAll) {
             if (!texture) job->why = job->twin->why.empty() ? "cannot be read" : job->twin->why;
         } else if (!texture && job->decoded) {
             texture = getTextureForKey(job->fullPath);  // a twin request may have won
-            if (!texture) texture = impl_->insert(job->fullPath, std::move(job->image), job->sizeOnly);
+            if (!texture) texture = impl_->insert(job->fullPath, std::move(job->image), job->sizeOnly, job->density);
         }
         if (!texture && job->prefetch) continue;   // whoever asks for it later says why it failed
         if (!texture) {
@@ -398,7 +448,8 @@ size_t TextureCache::pendingAsyncLoads() const {
 Texture2D* TextureCache::getTextureForKey(const std::string& path) const {
     auto it = impl_->textures.find(path);
     if (it != impl_->textures.end()) return it->second;
-    const std::string& full = impl_->paths.resolve(path);
+    float density = 1.f;
+    const std::string full = impl_->locate(path, density);
     if (full.empty()) return nullptr;
     it = impl_->textures.find(full);
     return it == impl_->textures.end() ? nullptr : it->second;

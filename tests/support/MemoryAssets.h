@@ -43,6 +43,12 @@ public:
             if (p == path) return true;
         return false;
     }
+    int timesAsked(const std::string& path) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        int times = 0;
+        for (const auto& p : asked_) times += p == path;
+        return times;
+    }
 
 private:
     void note(const std::string& path) const {

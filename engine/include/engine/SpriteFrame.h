@@ -14,6 +14,8 @@ public:
     // rect: the frame's pixels in the texture (top-left origin, as atlases store it);
     // rotated: stored turned 90 degrees clockwise in the texture; offset: centre of the
     // trimmed rect relative to the untrimmed one (y up); originalSize: untrimmed size.
+    // Offset and original size are in the texture's units (its pixels over its density,
+    // Texture2D::getPixelDensity), the rect in its pixels.
     static SpriteFrame* create(Texture2D* texture, const Rect& rect, bool rotated = false,
                                const Vec2& offset = Vec2(), const Size& originalSize = Size());
     Texture2D* getTexture() const { return texture_; }

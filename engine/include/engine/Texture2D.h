@@ -22,7 +22,13 @@ public:
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
-    Size getContentSize() const { return Size(float(width_), float(height_)); }
+    // The picture's size where it is drawn: its pixels over its density.
+    Size getContentSize() const { return Size(float(width_) / density_, float(height_) / density_); }
+    // Pixels per unit of the picture: 1 for a picture drawn pixel for unit, 2 for a
+    // high-density version of it (twice as many pixels each way, drawn at the same size).
+    // Values that are not positive and finite leave it as it was.
+    float getPixelDensity() const { return density_; }
+    void setPixelDensity(float pixelsPerUnit);
     bool isRenderTarget() const { return renderTarget_; }
     bool isSizeOnly() const { return sizeOnly_; }
     const Image& getImage() const { return image_; }
@@ -49,6 +55,7 @@ protected:
 
 private:
     int width_ = 0, height_ = 0;
+    float density_ = 1.f;
     bool renderTarget_ = false;
     bool sizeOnly_ = false;
     Image image_;

@@ -4,6 +4,14 @@
 // side by side where the machine has the cores (or,
 // without one, on the main thread when completions are processed); its call-back runs
 // on the main thread, during Director::tick, in the order the loads were asked for.
+//
+// High-density pictures: where the view's scale is above 1 (a design unit covers more
+// than one frame pixel, so a picture drawn pixel for unit would be enlarged), a picture
+// "name.png" that has a version "name@2x.png" in the same folder loads that one instead:
+// twice the pixels each way, with a pixel density of 2 (Texture2D::getPixelDensity), so
+// sprites draw it at the same size and no layout changes. Callers keep naming the 1x
+// file. The version is chosen when the picture loads; a cached picture stays as loaded.
+// Atlas and font pages must have no such version: their frames are given in pixels.
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +24,12 @@ class Texture2D;
 class TextureCache {
 public:
     static TextureCache* getInstance();
+
+    static constexpr const char* kHighDensitySuffix = "@2x";
+    static constexpr float kHighDensity = 2.f;
+    // The view's scale (frame pixels per design unit) above which the high-density
+    // versions load.
+    static constexpr float kHighDensityAboveScale = 1.f;
 
     // nullptr (and one log line) when the file is missing or cannot be decoded.
     Texture2D* addImage(const std::string& path);
