@@ -18,4 +18,9 @@ emcmake cmake -S "$root" -B "$build/game" -DCMAKE_BUILD_TYPE=Release -DGAME_BUIL
 cmake --build "$build/game" -j"$JOBS"
 
 echo "site: $build/site"
-(cd "$build/site" && ls -l | awk 'NR > 1 { total += $5; printf "  %-16s %9d bytes\n", $9, $5 } END { printf "  %-16s %9d bytes\n", "total", total }')
+# Each file the game's page loads, as it is and brotli-compressed (what a host that sends the
+# .br copies puts on the wire); the level editor's files are listed by their own build.
+(cd "$build/site" && for f in index.html sw.js *.[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f].*; do
+  case "$f" in *.br|*.gz) continue ;; esac
+  printf '%s %s %s\n' "$f" "$(stat -c %s "$f")" "$(stat -c %s "$f.br" 2>/dev/null || echo -)"
+done | awk '{ total += $2; br += $3; printf "  %-40s %9d bytes  %9s br\n", $1, $2, $3 } END { printf "  %-40s %9d bytes  %9d br\n", "total", total, br }')

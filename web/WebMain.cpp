@@ -148,6 +148,22 @@ int SDLCALL visibilityAsMinimise(void*, SDL_Event* event) {
     return 1;
 }
 
+// The safe area: the page measures env(safe-area-inset-*) against the canvas (a cutout, a
+// rounded corner, a gesture bar) and keeps it in frame pixels in Module.gameSafeArea.
+// clang-format off
+EM_JS(int, jsSafeAreaEdge, (int edge), {
+    var insets = Module.gameSafeArea;
+    return insets ? Math.max(0, Math.round(insets[edge] || 0)) : 0;
+});
+// clang-format on
+
+void applySafeArea() {
+    engine::View* view = engine::Director::getInstance()->getView();
+    if (!view) return;
+    view->setSafeAreaInsets(engine::Insets(float(jsSafeAreaEdge(0)), float(jsSafeAreaEdge(1)),
+                                           float(jsSafeAreaEdge(2)), float(jsSafeAreaEdge(3))));
+}
+
 // Page events into the game. SDL keeps the drawing buffer at the canvas's device pixels and
 // reports the window's size in CSS pixels; the frame follows the canvas's device pixels (or
 // stays at the fixed ?window= size), so a turned phone or a resized window is laid out again.
@@ -155,6 +171,7 @@ bool pumpEvents() {
     bool running = engine::SdlPlatform::getInstance()->pumpEvents();
     if (!fixedFrame) canvasPixels(frameWidth, frameHeight);
     setFrame(frameWidth, frameHeight);
+    applySafeArea();
     return running;
 }
 
@@ -268,6 +285,10 @@ std::string commandShot(const std::vector<std::string>&) {
 EM_JS(void, jsHostPanel, (const char* method), {
     if (Module.gamePage && Module.gamePage.hostPanel) Module.gamePage.hostPanel(UTF8ToString(method));
 });
+// Which of the game's pages is on show, for what the page shows between levels only.
+EM_JS(void, jsPageShown, (const char* name), {
+    if (Module.gamePage && Module.gamePage.pageShown) Module.gamePage.pageShown(UTF8ToString(name));
+});
 // clang-format on
 
 }  // namespace
@@ -333,6 +354,8 @@ int main(int argc, char** argv) {
     setHostObserver([](const std::string& method, const HostParams& params) {
         webHostMessage(hostMessageJson(method, params.empty() ? nullptr : &params));
         if (method == "rate" || method == "more" || method == "showRank") jsHostPanel(method.c_str());
+        auto page = params.find("page");
+        if (method == "onPageStart" && page != params.end()) jsPageShown(page->second.c_str());
     });
 
     int w = options.windowWidth, h = options.windowHeight;
@@ -363,6 +386,7 @@ int main(int argc, char** argv) {
     // The platform took the window's size in CSS pixels for the frame. The filter goes in
     // once SDL's events are up.
     setFrame(w, h);
+    applySafeArea();
     SDL_SetEventFilter(visibilityAsMinimise, nullptr);
 
     if (options.clockFixed) engine::Clock::fix(options.clockSeconds);

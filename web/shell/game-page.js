@@ -17,12 +17,23 @@
   var fill = document.getElementById("loading-fill");
   var loadingText = document.getElementById("loading-text");
   var message = document.getElementById("message");
+  var messageText = document.getElementById("message-text");
+  var retryButton = document.getElementById("message-retry");
   var failed = false;
 
-  function fail(text) {
+  // A failure said in plain words; with `retry`, a button that tries again.
+  function fail(text, retry) {
     failed = true;
-    message.textContent = text;
+    messageText.textContent = text;
     message.hidden = false;
+    retryButton.hidden = !retry;
+    retryButton.onclick = retry ? function () {
+      failed = false;
+      message.hidden = true;
+      retryButton.hidden = true;
+      retry();
+    } : null;
+    if (retry) retryButton.focus();
     loading.classList.add("done");
     console.error("game: " + text);
   }
@@ -77,6 +88,13 @@
     });
   }
 
+  // Calls `done` once the settings are in IndexedDB (at once where there is none).
+  function syncStorageThen(done) {
+    var fs = runtime("FS");
+    if (!fs || !Module.storageMounted) return done();
+    fs.syncfs(false, function () { done(); });
+  }
+
   function mountStorage() {
     var fs = runtime("FS");
     fs.mkdir("/data");
@@ -123,6 +141,8 @@
     progress(1, "");
     loading.classList.add("done");
     window.gameStartedAt = performance.now();
+    measureSafeArea();
+    showNotices();
     if (driven) {
       var run = runtime("cwrap")("web_command", "string", ["string"]);
       window.game = {
@@ -138,12 +158,10 @@
     preRun: [mountStorage],
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
-    setStatus: function (text) {
-      // The data package reports "Downloading data... (done/total)".
-      var m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || "");
-      if (m && Number(m[2]) > 0) progress(0.05 + 0.9 * Number(m[1]) / Number(m[2]), "Loading\u2026");
+    setStatus: function () {},
+    onAbort: function (what) {
+      fail("The game stopped because of an error (" + what + ").", function () { location.reload(); });
     },
-    onAbort: function (what) { fail("The game stopped because of an error (" + what + "). Reload the page to play again."); },
     gamePage: {
       hostPanel: function (method) { hostPanel(method); },
       syncStorage: syncStorage,
@@ -294,10 +312,254 @@
     window.gameHostMessage = function (line) { console.log(line); };
   }
 
-  progress(0.02, "Loading\u2026");
-  var script = document.createElement("script");
-  script.src = "game.js";
-  script.async = true;
-  script.onerror = function () { fail("The game could not be downloaded. Check the connection and reload the page."); };
-  document.body.appendChild(script);
+  // Which of the game's pages is on show (from its host messages): notices wait for a page
+  // between levels, never cover a level being played.
+  var shownPage = "";
+  var inLevel = function () { return shownPage === "PlayGamePage" || shownPage === "PausePage"; };
+  function pageShown(name) {
+    shownPage = name;
+    showNotices();
+  }
+
+  // The safe area: the page's env(safe-area-inset-*) measured on a probe element, in the
+  // canvas's frame pixels (what of the inset falls on the canvas), read by the game each frame.
+  var safeProbe = document.getElementById("safe-area-probe");
+  Module.gameSafeArea = [0, 0, 0, 0];
+  function measureSafeArea() {
+    if (!safeProbe) return;
+    var style = getComputedStyle(safeProbe);
+    var canvas = Module.canvas;
+    var box = canvas.getBoundingClientRect();
+    if (!(box.width > 0 && box.height > 0)) return;
+    var sx = canvas.width / box.width, sy = canvas.height / box.height;
+    var inset = function (side) { return parseFloat(style.getPropertyValue("padding-" + side)) || 0; };
+    Module.gameSafeArea = [
+      Math.max(0, inset("top") - box.top) * sy,
+      Math.max(0, inset("right") - (window.innerWidth - box.right)) * sx,
+      Math.max(0, inset("bottom") - (window.innerHeight - box.bottom)) * sy,
+      Math.max(0, inset("left") - box.left) * sx
+    ];
+  }
+  window.addEventListener("resize", measureSafeArea);
+  window.addEventListener("orientationchange", measureSafeArea);
+  if (window.visualViewport) window.visualViewport.addEventListener("resize", measureSafeArea);
+  Module.preRun.push(measureSafeArea);
+  Module.gamePage.pageShown = pageShown;
+  Module.gamePage.measureSafeArea = measureSafeArea;
+
+  // Full screen at the first touch, where the browser allows it and the game is not already
+  // an installed app (which opens full screen by its manifest). Not with ?automation, whose
+  // frame a script fixes.
+  var installed = function () {
+    return window.matchMedia("(display-mode: fullscreen)").matches ||
+           window.matchMedia("(display-mode: standalone)").matches || navigator.standalone === true;
+  };
+  function fullScreenOnTouch() {
+    window.removeEventListener("touchend", fullScreenOnTouch, true);
+    var root = document.documentElement;
+    if (automation || installed() || document.fullscreenElement || !root.requestFullscreen) return;
+    root.requestFullscreen({ navigationUI: "hide" }).catch(function () {});
+  }
+  window.addEventListener("touchend", fullScreenOnTouch, true);
+
+  // Offline and updates: the site's own service worker (sw.js). A newer release, fetched whole
+  // in the background, starts with the next start of the game, or at once from the "Update
+  // ready" notice, which shows only between levels.
+  var updateButton = document.getElementById("update-ready");
+  var installButton = document.getElementById("install");
+  var updateReady = false;
+  var installPrompt = null;
+  function showNotices() {
+    if (updateButton) updateButton.hidden = !(updateReady && !inLevel() && window.gameStartedAt);
+    if (installButton) installButton.hidden = !(installPrompt && shownPage === "MainPage");
+  }
+  function watchForUpdates(registration) {
+    var heard = function (worker) {
+      if (!worker) return;
+      var check = function () {
+        // The first release's own install is not an update.
+        if (worker.state === "installed" && navigator.serviceWorker.controller) {
+          updateReady = true;
+          showNotices();
+        }
+      };
+      worker.addEventListener("statechange", check);
+      check();
+    };
+    heard(registration.waiting);
+    registration.addEventListener("updatefound", function () { heard(registration.installing); });
+  }
+  if (updateButton) {
+    updateButton.addEventListener("click", function () {
+      updateButton.disabled = true;
+      // The settings reach IndexedDB first; then the page starts again on the new release.
+      syncStorageThen(function () { location.reload(); });
+    });
+  }
+  var lastUpdateCheck = 0;
+  function checkForUpdate() {
+    if (!navigator.serviceWorker || !navigator.serviceWorker.controller || inLevel()) return;
+    if (Date.now() - lastUpdateCheck < 10 * 60 * 1000) return;
+    lastUpdateCheck = Date.now();
+    navigator.serviceWorker.getRegistration().then(function (r) { if (r) r.update().catch(function () {}); });
+  }
+  if ("serviceWorker" in navigator && window.isSecureContext && !params.has("no-service-worker")) {
+    // After the load, so it does not compete with the game's own files for the network.
+    window.addEventListener("load", function () {
+      navigator.serviceWorker.register("sw.js").then(watchForUpdates, function (e) {
+        console.warn("game: no offline play here (the service worker was refused: " + e + ")");
+      });
+    });
+    document.addEventListener("visibilitychange", function () {
+      if (document.visibilityState === "visible") checkForUpdate();
+    });
+  }
+
+  // "Install" appears only where the browser offers to install the game, on the main menu,
+  // until it is installed or the player has said no once; nothing else asks.
+  window.addEventListener("beforeinstallprompt", function (event) {
+    event.preventDefault();
+    try {
+      if (localStorage.getItem("game-install-declined")) return;
+    } catch (e) {}
+    installPrompt = event;
+    showNotices();
+  });
+  window.addEventListener("appinstalled", function () {
+    installPrompt = null;
+    showNotices();
+  });
+  if (installButton) {
+    installButton.addEventListener("click", function () {
+      var prompt = installPrompt;
+      installPrompt = null;
+      showNotices();
+      if (!prompt) return;
+      prompt.prompt();
+      prompt.userChoice.then(function (choice) {
+        if (choice.outcome !== "accepted") {
+          try { localStorage.setItem("game-install-declined", String(Date.now())); } catch (e) {}
+        }
+      });
+    });
+  }
+
+  // Loading: this release's files as index.html names them, each fetched with its own
+  // failure path. The data package is checked against the size and hash the page expects
+  // (a cut connection, a proxy's error page or a file of another release is not started); the
+  // wasm compiles while it downloads. The bar shows the bytes of both as they arrive.
+  var release = JSON.parse(document.getElementById("release").textContent);
+  var total = release.files["game.wasm"].bytes + release.files["game.data"].bytes;
+  var arrived = { wasm: 0, data: 0 };
+  function showArrived() {
+    progress(0.02 + 0.93 * (arrived.wasm + arrived.data) / total, "Loading\u2026 " +
+             Math.floor((arrived.wasm + arrived.data) / 1048576 * 10) / 10 + " of " +
+             Math.floor(total / 1048576 * 10) / 10 + " MB");
+  }
+
+  // A fetch whose body is counted into arrived[key] as it comes; resolves to a Response of the
+  // same bytes. `fresh` skips the browser's cache (after a copy that was not right).
+  function countedFetch(file, key, fresh) {
+    return fetch(file.name, fresh ? { cache: "reload" } : {}).then(function (response) {
+      if (!response.ok) throw new Error("the server answered " + response.status + " " + response.statusText);
+      if (!response.body || typeof TransformStream !== "function") return response;
+      arrived[key] = 0;
+      var counter = new TransformStream({
+        transform: function (chunk, controller) {
+          arrived[key] += chunk.byteLength;
+          showArrived();
+          controller.enqueue(chunk);
+        }
+      });
+      return new Response(response.body.pipeThrough(counter), { headers: response.headers });
+    });
+  }
+
+  function hexOf(buffer) {
+    return Array.prototype.map.call(new Uint8Array(buffer), function (b) {
+      return (b < 16 ? "0" : "") + b.toString(16);
+    }).join("");
+  }
+
+  function loadData(fresh) {
+    var file = release.files["game.data"];
+    return countedFetch(file, "data", fresh).then(function (response) {
+      return response.arrayBuffer();
+    }).then(function (buffer) {
+      if (buffer.byteLength !== file.bytes)
+        throw new Error("it came with " + buffer.byteLength + " bytes of " + file.bytes);
+      // Pages on plain HTTP away from this machine have no crypto.subtle: the size is checked.
+      if (!window.crypto || !crypto.subtle) return buffer;
+      return crypto.subtle.digest("SHA-256", buffer).then(function (digest) {
+        if (hexOf(digest) !== file.sha256) throw new Error("its content is not this release's");
+        return buffer;
+      });
+    });
+  }
+
+  function loadWasm(fresh) {
+    var file = release.files["game.wasm"];
+    return countedFetch(file, "wasm", fresh).then(function (response) {
+      var typed = (response.headers.get("Content-Type") || "").indexOf("application/wasm") === 0;
+      if (typed && WebAssembly.compileStreaming) return WebAssembly.compileStreaming(response);
+      return response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
+    });
+  }
+
+  var pieces = { data: null, wasm: null };
+  var gameScriptAdded = false;
+  function load(fresh) {
+    progress(0.02, "Loading\u2026");
+    var wanted = [];
+    if (!pieces.wasm) wanted.push(loadWasm(fresh).then(function (m) { pieces.wasm = m; }, function (e) {
+      throw { what: "The game's program (" + release.files["game.wasm"].name + ") could not be loaded: ", error: e };
+    }));
+    if (!pieces.data) wanted.push(loadData(fresh).then(function (b) { pieces.data = b; }, function (e) {
+      throw { what: "The game's pictures and sounds (" + release.files["game.data"].name + ") could not be loaded: ", error: e };
+    }));
+    Promise.all(wanted).then(startGame, function (problem) {
+      var why = problem && problem.error ? (problem.error.message || String(problem.error)) : String(problem);
+      if (!navigator.onLine) why = "this device is offline";
+      fail((problem.what || "The game could not be loaded: ") + why + ". Check the connection and try again.",
+           function () { load(true); });
+    });
+  }
+
+  // The compiler's runtime, given the compiled wasm and the checked data package.
+  Module.instantiateWasm = function (imports, receive) {
+    WebAssembly.instantiate(pieces.wasm, imports).then(function (instance) {
+      receive(instance, pieces.wasm);
+    }, function (e) {
+      fail("The game could not start here: " + e + ". Reload the page to try again.",
+           function () { location.reload(); });
+    });
+    return {};
+  };
+  Module.getPreloadedPackage = function () {
+    var data = pieces.data;
+    pieces.data = null;   // the runtime keeps its own copy in its file system
+    return data;
+  };
+  Module.locateFile = function (path) {
+    var plain = path.replace(/^.*\//, "");
+    return release.files[plain] ? release.files[plain].name : path;
+  };
+
+  function startGame() {
+    progress(0.97, "Starting\u2026");
+    if (gameScriptAdded) return;
+    gameScriptAdded = true;
+    var script = document.createElement("script");
+    script.src = release.files["game.js"].name;
+    script.async = true;
+    script.onerror = function () {
+      script.remove();
+      gameScriptAdded = false;
+      fail("The game's start-up (" + release.files["game.js"].name + ") could not be loaded. " +
+           "Check the connection and try again.", startGame);
+    };
+    document.body.appendChild(script);
+  }
+
+  load(false);
 })();

@@ -204,7 +204,7 @@ describe("the browser build", LONG, () => {
       const held = new Promise((ok) => { release = ok; });
       await page.setRequestInterception(true);
       page.on("request", async (request) => {
-        if (request.url().endsWith("game.data")) await held;
+        if (/game\.[0-9a-f]{12}\.data$/.test(request.url())) await held;
         request.continue();
       });
       await page.goto(`${site.url}index.html`, { waitUntil: "domcontentloaded" });

@@ -13,6 +13,8 @@ import { serveSite } from "./server.mjs";
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, "../..");
 export const SITE = resolve(process.env.GAME_WEB_SITE ?? join(root, "build-web/site"));
+// The linker's output the site's release was made from (web/release.mjs).
+export const STAGE = resolve(process.env.GAME_WEB_STAGE ?? join(SITE, "../game/web/stage"));
 export const DESKTOP = resolve(process.env.GAME_DESKTOP ?? join(root, "build/game"));
 export const SHOTS = resolve(process.env.GAME_WEB_SHOTS ?? join(root, "build-web/shots"));
 export const CHROMIUM = process.env.CHROMIUM ?? "/usr/bin/chromium";
@@ -23,7 +25,7 @@ export const PHONE_AGENT =
   "Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36";
 
 export async function startSite() {
-  if (!existsSync(join(SITE, "index.html")) || !existsSync(join(SITE, "game.wasm")))
+  if (!existsSync(join(SITE, "index.html")) || !existsSync(join(SITE, "sw.js")))
     throw new Error(`no built site in ${SITE}: run scripts/build-web.sh first`);
   return serveSite(SITE);
 }
