@@ -4,8 +4,8 @@
 #include "GameScale.h"
 #include "LaunchOptions.h"
 #include "LevelData.h"
-#include "LoadLayer.h"
-#include "PlayGameLayer.h"
+#include "ScreenLayer.h"
+#include "ScreenRouter.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -30,7 +30,9 @@ engine::Scene* directLevelScene() {
     // What the loading screen would have done before the board can be built.
     GameApp::loadBoardAtlases();
     AudioTools::getInstance();
-    engine::Scene* scene = PlayGameLayer::createScene(options.world, options.level);
+    const LevelRef level = LevelRef::of(options.world, options.level);
+    router::setRunningLevel(level);
+    engine::Scene* scene = router::playScene(level);
     if (scene == nullptr)
         engine::log("launch: level %d-%d could not be built; starting at the loading screen",
                     options.world, options.level);
@@ -60,8 +62,10 @@ bool GameApp::applicationDidFinishLaunching() {
     view->setDesignResolutionSize(designWidth, designHeight, engine::ResolutionPolicy::NO_BORDER);
     if (launchOptions().safeAreaGiven) view->setSafeAreaInsets(launchOptions().safeArea);
 
+    // A turned phone, a resized page or new insets lay every screen out again.
+    followLayoutChanges();
     engine::Scene* scene = directLevelScene();
-    if (scene == nullptr) scene = LoadLayer::createScene();
+    if (scene == nullptr) scene = router::loadingScene();
     director->runWithScene(scene);
     return true;
 }

@@ -28,7 +28,9 @@ const int kLayerGoalMapType = 2;   // "map_type" of the goal that counts cleared
 class ParseCache {
 public:
     std::shared_ptr<const Json::Value> read(const std::string& name) {
-        std::string text = engine::FileUtils::getInstance()->getStringFromFile(name);
+        return parse(name, engine::FileUtils::getInstance()->getStringFromFile(name));
+    }
+    std::shared_ptr<const Json::Value> parse(const std::string& name, std::string text) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             auto it = parses_.find(name);
@@ -51,8 +53,14 @@ private:
     std::unordered_map<std::string, Parse> parses_;
 };
 
+std::string& givenLevelText() {
+    static std::string* text = new std::string();   // never destroyed, like the cache
+    return *text;
+}
+
 std::shared_ptr<const Json::Value> readLevel(int world, int level) {
     static ParseCache* cache = new ParseCache();   // never destroyed, like FileUtils
+    if (world == kGivenLevelWorld && level == kGivenLevelNumber) return cache->parse("(given level)", givenLevelText());
     return cache->read(levelFileName(world, level));
 }
 
@@ -76,6 +84,8 @@ int getMoves(int world, int level) { return levelfile::moves(*readLevel(world, l
 void getLevel(int world, int level, LevelRecord& out) {
     levelfile::record(*readLevel(world, level), levelFileName(world, level), out);
 }
+
+void setGivenLevelText(const std::string& text) { givenLevelText() = text; }
 
 int getWorldStageCount(int world) {
     return world >= 1 && world <= kWorldCount ? kWorldStageCounts[world - 1] : 0;

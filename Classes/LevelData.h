@@ -36,6 +36,12 @@ constexpr int kWorldStageCounts[kWorldCount] = {30, 40, 30, 40};
 // The levels of `world`; 0 for a world the game does not have.
 int getWorldStageCount(int world);
 
+// A level given as a file's text (from the level editor or a share link) is read as level
+// kGivenLevelNumber of world kGivenLevelWorld, a world the game's own levels never use.
+constexpr int kGivenLevelWorld = 0;
+constexpr int kGivenLevelNumber = 1;
+void setGivenLevelText(const std::string& text);
+
 // The same readers over a file's text, for the level lab and tests.
 struct LevelText {
     static void tileMap(const std::string& text, TileMap map);

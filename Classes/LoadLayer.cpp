@@ -5,8 +5,7 @@
 
 #include "AudioTools.h"
 #include "HostBridge.h"
-#include "MainMenuLayer.h"
-#include "SceneFade.h"
+#include "ScreenRouter.h"
 
 using namespace engine;
 
@@ -34,7 +33,7 @@ const char* const kFirstPictures[] = {
     "main/more.png",     "main/rank.png",         "main/music1.png",               "main/music2.png",
 };
 
-constexpr float kLogoY = 400.f;              // design units
+constexpr float kLogoY = 400.f;              // design units above the bottom of 1280
 constexpr float kBeamFrameSeconds = 0.08f;
 constexpr float kBeamPauseSeconds = 1.0f;
 constexpr float kTovelFrameSeconds = 0.1f;
@@ -94,20 +93,21 @@ bool LoadLayer::init() {
     frames->addSpriteFramesWithFile("loading/logo_beam.plist");
     frames->addSpriteFramesWithFile("loading/logo_tovel_action.plist");
 
-    const Size win = Director::getInstance()->getWinSize();
-    if (Sprite* background = Sprite::create("loading/bg.png")) {
-        background->setPosition(win.width / 2, win.height / 2);
-        addChild(background);
-    }
-    if (Sprite* logo = Sprite::create("loading/company_logo.png")) {
-        logo->setPosition(win.width / 2, kLogoY);
+    addBackground("loading/bg.png");
+    if ((logo = Sprite::create("loading/company_logo.png"))) {
         addChild(logo);
         doLogoBeamAction(logo);
         doLogoTovelAction(logo);
     }
+    relayout();
 
     onPageStart();
     return true;
+}
+
+void LoadLayer::layoutScreen(const ScreenArea& area) {
+    // Its height above the bottom scales with the column, as everything else does.
+    if (logo) logo->setPosition(area.at(0.5f, 0.f).x, area.column.getMinY() + kLogoY * area.column.size.height / 1280.f);
 }
 
 void LoadLayer::onEnter() {
@@ -168,7 +168,7 @@ void LoadLayer::loadFinish(Texture2D* texture) {
     // cover what is showing now, nor take the place of a screen about to be shown.
     if (!isRunning() || Director::getInstance()->hasPendingSceneChange()) return;
     onPageEnd();
-    fadeToScene(MainMenuLayer::createScene());
+    router::goToMainMenu();
     sendToHost("showOblimoAds", {{"adsType", "1"}});
 }
 

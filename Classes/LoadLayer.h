@@ -1,9 +1,9 @@
 #pragma once
 // The first screen: a background and an animated logo while the board's three atlases
 // load in the background; then a fade to the main menu.
-#include "engine/Engine.h"
+#include "ScreenLayer.h"
 
-class LoadLayer : public engine::Layer {
+class LoadLayer : public ScreenLayer {
 public:
     static engine::Scene* createScene();
     static LoadLayer* create();
@@ -26,9 +26,11 @@ public:
 protected:
     LoadLayer() = default;
     ~LoadLayer() override = default;
+    void layoutScreen(const ScreenArea& area) override;
 
 private:
     int loadedCount = 0;      // atlases loaded so far, and the index of the next one
     int requestedCount = 0;   // atlases asked for, each once even if onEnter runs again
+    engine::Sprite* logo = nullptr;
     bool finished = false;      // the menu was asked for; later call-backs change nothing
 };

@@ -4,11 +4,9 @@
 
 #include "AudioTools.h"
 #include "FileHelper.h"
-#include "GameScale.h"
 #include "HostBridge.h"
 #include "PlayFeel.h"
-#include "SceneFade.h"
-#include "SelectWorldScene.h"
+#include "ScreenRouter.h"
 
 using namespace engine;
 
@@ -17,23 +15,22 @@ namespace {
 const char* const kMusicKey = "KEY_MUSIC";
 const char* const kBackMusic = "music/bg_music.mp3";
 
-// Layout, as fractions of the window.
+// Layout, as fractions of the screen's column. The background keeps its ground at the
+// bottom: the row of three sits on it, below the lollipops, and the two switches beside
+// the play button, above them.
 constexpr float kLogoY = 0.8f;
 constexpr float kButtonRowY = 0.184f;
 constexpr float kSideButtonX = 0.292f;   // left and right of the centre
-constexpr float kMusicX = 0.322f;        // right of the centre
-constexpr float kMusicY = 0.345f;
+constexpr float kSwitchX = 0.28f;        // left and right of the centre
+constexpr float kSwitchY = 0.46f;        // a little below the play button: it stays first in reading order
 
-// The play button's wobble: one liquid wave cycle.
-constexpr float kWaveSeconds = 6.f;
+// The play button's wobble grid.
 const Size kWaveGrid(30.f, 10.f);
-constexpr unsigned kWaves = 3;
-constexpr float kWaveAmplitude = 5.f;    // design units
 
 void playClick() { AudioTools::getInstance()->playerEffectMusic("music/click.mp3", 0); }
 
 // The name lets tests and tools find the button; touches still go to where it is drawn.
-Button* makeButton(const char* name, const char* image, const Vec2& position, const Widget::TouchCallback& callback) {
+Button* makeButton(const char* name, const char* image, const Widget::TouchCallback& callback) {
     Button* button = Button::create(image);
     if (!button) {
         log("MainMenuLayer: button image %s is missing", image);
@@ -41,10 +38,14 @@ Button* makeButton(const char* name, const char* image, const Vec2& position, co
     }
     button->setName(name);
     button->setTouchEnabled(true);
-    button->setScale(getScaleWH());
-    button->setPosition(position);
     button->addTouchEventListener(callback);
     return button;
+}
+
+void place(Node* node, const Vec2& position, float scale) {
+    if (!node) return;
+    node->setPosition(position);
+    node->setScale(scale);
 }
 
 }  // namespace
@@ -65,58 +66,31 @@ MainMenuLayer* MainMenuLayer::create() {
     return nullptr;
 }
 
-MainMenuLayer::MainMenuLayer() {
-    keyListener = EventListenerKeyboard::create();
-    keyListener->onKeyReleased = [this](KeyCode code, Event* event) { onKeyReleased(code, event); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener.get(), this);
-}
-
-MainMenuLayer::~MainMenuLayer() { getEventDispatcher()->removeEventListener(keyListener.get()); }
-
 bool MainMenuLayer::init() {
     if (!Layer::init()) return false;
     setName("MainMenuLayer");
     log("MainMenuLayer init");
-
-    const Size win = Director::getInstance()->getWinSize();
-    const float scale = getScaleWH();
     using namespace std::placeholders;
 
-    if (Sprite* background = Sprite::create("main/bg.jpg")) {
-        background->setPosition(win.width / 2, win.height / 2);
-        addChild(background);
-    }
-    if (Sprite* logo = Sprite::create("main/logo.png")) {
-        logo->setPosition(win.width / 2, kLogoY * win.height);
-        logo->setScale(scale);
+    // Its ground and lollipops at the bottom of the picture stay at the bottom of the screen.
+    addBackground("main/bg.jpg");
+    setBackgroundAnchor(Vec2(0.5f, 0.f));
+    if (Sprite* picture = Sprite::create("main/logo.png")) {
+        logo = picture;
         addChild(logo, 1);
     }
 
-    if (Button* play = makeButton("play", "main/play.png", Vec2::ZERO,
-                                  std::bind(&MainMenuLayer::menuPlayCallback, this, _1, _2))) {
-        NodeGrid* grid = NodeGrid::create();
-        grid->addChild(play);
-        grid->runAction(RepeatForever::create(Liquid::create(kWaveSeconds, kWaveGrid, kWaves, kWaveAmplitude)));
-        grid->setPosition(win.width / 2, win.height / 2);
-        addChild(grid);
-    }
+    play = addWavingButton("play", "main/play.png", kWaveGrid, std::bind(&MainMenuLayer::menuPlayCallback, this, _1, _2));
 
-    const float rowY = kButtonRowY * win.height;
-    if (Button* rate = makeButton("rate", "main/rate.png", Vec2(win.width / 2 - kSideButtonX * win.width, rowY),
-                                  std::bind(&MainMenuLayer::menuRateCallback, this, _1, _2)))
+    if ((rate = makeButton("rate", "main/rate.png", std::bind(&MainMenuLayer::menuRateCallback, this, _1, _2))))
         addChild(rate);
-    if (Button* more = makeButton("more", "main/more.png", Vec2(win.width / 2, rowY),
-                                  std::bind(&MainMenuLayer::menuMoreCallback, this, _1, _2)))
+    if ((more = makeButton("more", "main/more.png", std::bind(&MainMenuLayer::menuMoreCallback, this, _1, _2))))
         addChild(more);
-    if (Button* rank = makeButton("rank", "main/rank.png", Vec2(win.width / 2 + kSideButtonX * win.width, rowY),
-                                  std::bind(&MainMenuLayer::menuRankCallback, this, _1, _2)))
+    if ((rank = makeButton("rank", "main/rank.png", std::bind(&MainMenuLayer::menuRankCallback, this, _1, _2))))
         addChild(rank);
 
-    const Vec2 musicPlace(win.width / 2 + kMusicX * win.width, kMusicY * win.height);
-    musicOnButton = makeButton("music_on", "main/music1.png", musicPlace,
-                               std::bind(&MainMenuLayer::menuMusicCallback, this, _1, _2));
-    musicOffButton = makeButton("music_off", "main/music2.png", musicPlace,
-                                std::bind(&MainMenuLayer::menuMusicCallback, this, _1, _2));
+    musicOnButton = makeButton("music_on", "main/music1.png", std::bind(&MainMenuLayer::menuMusicCallback, this, _1, _2));
+    musicOffButton = makeButton("music_off", "main/music2.png", std::bind(&MainMenuLayer::menuMusicCallback, this, _1, _2));
     if (musicOnButton) addChild(musicOnButton);
     if (musicOffButton) addChild(musicOffButton);
 
@@ -126,18 +100,35 @@ bool MainMenuLayer::init() {
 
     // The motion switch mirrors the music switch: full movement, or reduced (no shake,
     // short pop-ups, no flying pieces).
-    const Vec2 motionPlace(win.width / 2 - kMusicX * win.width, kMusicY * win.height);
-    motionFullButton = makeButton("motion_full", "main/motion1.png", motionPlace,
-                                  std::bind(&MainMenuLayer::menuMotionCallback, this, _1, _2));
-    motionReducedButton = makeButton("motion_reduced", "main/motion2.png", motionPlace,
-                                     std::bind(&MainMenuLayer::menuMotionCallback, this, _1, _2));
+    motionFullButton = makeButton("motion_full", "main/motion1.png", std::bind(&MainMenuLayer::menuMotionCallback, this, _1, _2));
+    motionReducedButton =
+        makeButton("motion_reduced", "main/motion2.png", std::bind(&MainMenuLayer::menuMotionCallback, this, _1, _2));
     if (motionFullButton) addChild(motionFullButton);
     if (motionReducedButton) addChild(motionReducedButton);
     showMotionSwitch(!feel::reduceMotion());
 
+    relayout();
     sendToHost("showAdmobAds");
     onPageStart();
     return true;
+}
+
+void MainMenuLayer::layoutScreen(const ScreenArea& area) {
+    const float scale = area.scale;
+    place(logo, area.at(0.5f, kLogoY), scale);
+    if (play) {
+        play->setPosition(area.at(0.5f, 0.5f));
+        if (Node* button = play->getChildByName("play")) button->setScale(scale);
+    }
+    place(rate, area.at(0.5f - kSideButtonX, kButtonRowY), scale);
+    place(more, area.at(0.5f, kButtonRowY), scale);
+    place(rank, area.at(0.5f + kSideButtonX, kButtonRowY), scale);
+    const Vec2 musicPlace = area.at(0.5f + kSwitchX, kSwitchY);
+    const Vec2 motionPlace = area.at(0.5f - kSwitchX, kSwitchY);
+    place(musicOnButton, musicPlace, scale);
+    place(musicOffButton, musicPlace, scale);
+    place(motionFullButton, motionPlace, scale);
+    place(motionReducedButton, motionPlace, scale);
 }
 
 void MainMenuLayer::showMusicSwitch(bool on) {
@@ -154,10 +145,9 @@ void MainMenuLayer::showMusicSwitch(bool on) {
 
 void MainMenuLayer::menuPlayCallback(Ref* sender, Widget::TouchEventType type) {
     if (type == Widget::TouchEventType::BEGAN) playClick();
-    if (type != Widget::TouchEventType::ENDED || leaving) return;
-    leaving = true;
+    if (type != Widget::TouchEventType::ENDED || !claimLeaving()) return;
     onPageEnd();
-    fadeToScene(SelectWorldScene::createScene());
+    router::goToWorlds();
 }
 
 void MainMenuLayer::menuRateCallback(Ref* sender, Widget::TouchEventType type) {
@@ -208,9 +198,7 @@ void MainMenuLayer::menuMotionCallback(Ref* sender, Widget::TouchEventType type)
     showMotionSwitch(!reduce);
 }
 
-void MainMenuLayer::onKeyReleased(KeyCode code, Event* event) {
-    if (code != KeyCode::KEY_BACK) return;
-    // The menu stays; every release asks the host again.
+void MainMenuLayer::onBackKey() {
     playClick();
     sendToHost("showOblimoAds", {{"adsType", "2"}});
 }

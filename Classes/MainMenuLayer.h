@@ -1,15 +1,14 @@
 #pragma once
 // The title screen: logo, a wobbling play button, rate / more / rank buttons and the
 // music switch. Play leads to the world select screen.
-#include "engine/Engine.h"
+#include "ScreenLayer.h"
 
-class MainMenuLayer : public engine::Layer {
+class MainMenuLayer : public ScreenLayer {
 public:
     static engine::Scene* createScene();
     static MainMenuLayer* create();
 
     bool init() override;
-    void onKeyReleased(engine::KeyCode code, engine::Event* event) override;
 
     void menuPlayCallback(engine::Ref* sender, engine::Widget::TouchEventType type);
     void menuRateCallback(engine::Ref* sender, engine::Widget::TouchEventType type);
@@ -25,8 +24,11 @@ public:
     engine::Button* getMusicOffButton() const { return musicOffButton; }
 
 protected:
-    MainMenuLayer();
-    ~MainMenuLayer() override;
+    MainMenuLayer() = default;
+    ~MainMenuLayer() override = default;
+    void layoutScreen(const ScreenArea& area) override;
+    // The menu stays; every release asks the host again.
+    void onBackKey() override;
 
 private:
     void showMusicSwitch(bool on);
@@ -36,6 +38,9 @@ private:
     engine::Button* musicOffButton = nullptr;  // child, shown while music is off
     engine::Button* motionFullButton = nullptr;     // child, shown while motion is full
     engine::Button* motionReducedButton = nullptr;  // child, shown while motion is reduced
-    engine::RefPtr<engine::EventListenerKeyboard> keyListener;  // removed by the destructor
-    bool leaving = false;  // play was released: one page end, one fade
+    engine::Node* logo = nullptr;
+    engine::Node* play = nullptr;      // the play button's waving grid
+    engine::Button* rate = nullptr;
+    engine::Button* more = nullptr;
+    engine::Button* rank = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "MaskScene.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "AudioTools.h"
@@ -52,11 +53,11 @@ bool MaskScene::init() {
     const Size win = Director::getInstance()->getWinSize();
     const float scale = getScaleWH();
 
-    Sprite* mask = spriteOrEmpty("gameresult/pause_mask.png");
+    mask = spriteOrEmpty("gameresult/pause_mask.png");
     mask->setPosition(0.5f * win.width, 0.5f * win.height);
     addChild(mask);
 
-    Sprite* dialog = spriteOrEmpty("gameresult/rate_dialog.png");
+    dialog = spriteOrEmpty("gameresult/rate_dialog.png");
     dialog->setPosition(within(mask, 0.5f, 0.55f));
     dialog->setScale(scale);
     mask->addChild(dialog);
@@ -83,6 +84,20 @@ bool MaskScene::init() {
         log("MaskScene: gameresult/rate_btn.png is missing");
     }
     return true;
+}
+
+void MaskScene::place(const ScreenArea& area) {
+    const Size size = mask->getContentSize();
+    // Never smaller than the visible area, so the page below stays dimmed to its edges.
+    float cover = 1.f;
+    if (size.width > 0.f && size.height > 0.f)
+        cover = std::max({1.f, area.visible.size.width / size.width, area.visible.size.height / size.height});
+    mask->setScale(cover);
+    mask->setPosition(area.visible.getMidX(), area.visible.getMidY());
+    dialog->setPosition(mask->convertToNodeSpace(convertToWorldSpace(area.at(0.5f, 0.55f))));
+    dialog->setScale(area.scale / cover);
+    for (const char* name : {"close", "rate"})
+        if (Node* button = dialog->getChildByName(name)) button->setScale(area.scale);
 }
 
 bool MaskScene::onTouchBegan(Touch* touch, Event* event) { return true; }

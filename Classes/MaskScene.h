@@ -1,6 +1,7 @@
 #pragma once
 // The rate prompt laid over the win page: a mask with a dialog holding a rate and a
 // close button. It takes every touch its buttons do not, so the page below is inert.
+#include "ScreenLayer.h"
 #include "engine/Engine.h"
 
 class MaskScene : public engine::Layer {
@@ -8,6 +9,8 @@ public:
     static MaskScene* create();
 
     bool init() override;
+    // The mask over the whole screen, the dialog in the middle of the safe area.
+    void place(const ScreenArea& area);
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
@@ -20,5 +23,7 @@ protected:
     ~MaskScene() override;
 
 private:
+    engine::Sprite* mask = nullptr;
+    engine::Sprite* dialog = nullptr;
     engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener;  // removed by the destructor
 };

@@ -1,20 +1,27 @@
 #include "PauseScene.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "AudioTools.h"
-#include "GameScale.h"
 #include "HostBridge.h"
-#include "PlayGameLayer.h"
-#include "SceneFade.h"
-#include "StageScene.h"
+#include "ScreenRouter.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr float kPanelY = 0.6f;     // fraction of the window height
-constexpr float kButtonY = 0.2f;    // fraction of the window height
+constexpr float kPanelY = 0.6f;     // fraction of the column's height
+constexpr float kButtonY = 0.2f;    // fraction of the column's height
+constexpr float kButtonX[3] = {0.2f, 0.5f, 0.8f};   // fractions of the column's width
+
+// The picture stretched over the whole visible area.
+void cover(Node* picture, const Rect& visible) {
+    if (!picture) return;
+    const Size size = picture->getContentSize();
+    picture->setPosition(visible.getMidX(), visible.getMidY());
+    if (size.width > 0 && size.height > 0) picture->setScale(visible.size.width / size.width, visible.size.height / size.height);
+}
 
 void playClick() { AudioTools::getInstance()->playerEffectMusic("music/click.mp3", 0); }
 
@@ -59,18 +66,14 @@ PauseScene* PauseScene::create() {
 bool PauseScene::init() {
     if (!Layer::init()) return false;
     setName("PauseScene");
-    const Size win = Director::getInstance()->getWinSize();
-
     // A missing picture only costs its look: the overlay must keep its buttons, or the
     // paused level could never be left.
-    if (Sprite* mask = Sprite::create("gameresult/pause_mask.png")) {
-        mask->setPosition(0.5f * win.width, 0.5f * win.height);
+    if ((mask = Sprite::create("gameresult/pause_mask.png"))) {
         addChild(mask);
     } else {
         log("PauseScene: gameresult/pause_mask.png is missing");
     }
-    if (Sprite* panel = Sprite::create("gameresult/pause_bg.png")) {
-        panel->setPosition(0.5f * win.width, kPanelY * win.height);
+    if ((panel = Sprite::create("gameresult/pause_bg.png"))) {
         addChild(panel);
     } else {
         log("PauseScene: gameresult/pause_bg.png is missing");
@@ -81,18 +84,18 @@ bool PauseScene::init() {
         const char* name;
         const char* normal;
         const char* pressed;
-        float x;  // fraction of the window width
         Widget::TouchCallback callback;
     };
-    const ButtonEntry buttons[] = {
-        {"level_list", "gameresult/menu1.png", "gameresult/menu2.png", 0.2f,
+    const ButtonEntry entries[] = {
+        {"level_list", "gameresult/menu1.png", "gameresult/menu2.png",
          std::bind(&PauseScene::menuMainMenuCallback, this, _1, _2)},
-        {"retry", "gameresult/retry1.png", "gameresult/retry2.png", 0.5f,
+        {"retry", "gameresult/retry1.png", "gameresult/retry2.png",
          std::bind(&PauseScene::menuRetryCallback, this, _1, _2)},
-        {"resume", "gameresult/resume1.png", "gameresult/resume2.png", 0.8f,
+        {"resume", "gameresult/resume1.png", "gameresult/resume2.png",
          std::bind(&PauseScene::menuResumeCallback, this, _1, _2)},
     };
-    for (const ButtonEntry& entry : buttons) {
+    for (int i = 0; i < 3; ++i) {
+        const ButtonEntry& entry = entries[i];
         Button* button = Button::create(entry.normal, entry.pressed, "");
         if (!button) {
             log("PauseScene: button image %s is missing", entry.normal);
@@ -100,14 +103,34 @@ bool PauseScene::init() {
         }
         button->setName(entry.name);
         button->setTouchEnabled(true);
-        button->setScale(getScaleWH());
-        button->setPosition(entry.x * win.width, kButtonY * win.height);
         button->addTouchEventListener(entry.callback);
         addChild(button);
+        buttons[i] = button;
     }
 
+    relayout();
     onPageStart();
     return true;
+}
+
+void PauseScene::layoutScreen(const ScreenArea& area) {
+    // The still of the board beside this layer, and the mask, dim the whole screen.
+    if (getParent()) cover(getParent()->getChildByName("snapshot"), area.visible);
+    if (mask) {
+        const Size size = mask->getContentSize();
+        mask->setPosition(area.visible.getMidX(), area.visible.getMidY());
+        if (size.width > 0 && size.height > 0)
+            mask->setScale(std::max({1.f, area.visible.size.width / size.width, area.visible.size.height / size.height}));
+    }
+    if (panel) {
+        panel->setPosition(area.at(0.5f, kPanelY));
+        panel->setScale(area.panelScale(panel->getContentSize().width));
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (!buttons[i]) continue;
+        buttons[i]->setPosition(area.at(kButtonX[i], kButtonY));
+        buttons[i]->setScale(area.scale);
+    }
 }
 
 void PauseScene::initData(int world_, int level_) {
@@ -116,23 +139,21 @@ void PauseScene::initData(int world_, int level_) {
 }
 
 bool PauseScene::beginLeaving() {
-    if (leaving) return false;
-    leaving = true;
+    if (!claimLeaving()) return false;
     onPageEnd();
     playClick();
-    Director::getInstance()->popScene();
+    router::popOverlay();
     return true;
 }
 
 void PauseScene::menuMainMenuCallback(Ref* sender, Widget::TouchEventType type) {
     if (type != Widget::TouchEventType::ENDED || !beginLeaving()) return;
-    fadeToScene(StageScene::createScene(world));
+    router::goToListOf(router::levelAt(world, level));
 }
 
 void PauseScene::menuRetryCallback(Ref* sender, Widget::TouchEventType type) {
     if (type != Widget::TouchEventType::ENDED || !beginLeaving()) return;
-    Scene* replay = PlayGameLayer::createScene(world, level);
-    fadeToScene(replay);
+    router::goToPlay(router::levelAt(world, level));
 }
 
 void PauseScene::menuResumeCallback(Ref* sender, Widget::TouchEventType type) {

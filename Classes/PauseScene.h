@@ -1,9 +1,9 @@
 #pragma once
 // The overlay pushed over the play screen: a dimmed still of the board, a panel and
 // three buttons (level list, retry, resume).
-#include "engine/Engine.h"
+#include "ScreenLayer.h"
 
-class PauseScene : public engine::Layer {
+class PauseScene : public ScreenLayer {
 public:
     // The scene to push: the snapshot's picture, dimmed, under a new PauseScene.
     static engine::Scene* createScene(engine::RenderTexture* snapshot, int world, int level);
@@ -25,11 +25,14 @@ public:
 protected:
     PauseScene() = default;
     ~PauseScene() override = default;
+    void layoutScreen(const ScreenArea& area) override;
 
 private:
     bool beginLeaving();
 
     int level = 0;
     int world = 0;
-    bool leaving = false;  // a button was released: one page end, one pop
+    engine::Sprite* mask = nullptr;
+    engine::Sprite* panel = nullptr;
+    engine::Button* buttons[3] = {nullptr, nullptr, nullptr};   // level list, retry, resume
 };

@@ -11,16 +11,13 @@
 #include "BoardOutline.h"
 #include "BoardRules.h"
 #include "Candy.h"
-#include "GameResultScene.h"
 #include "GameScale.h"
 #include "HostBridge.h"
 #include "MapGrid.h"
-#include "PauseScene.h"
 #include "PlayHud.h"
-#include "SceneFade.h"
+#include "ScreenRouter.h"
 #include "SharedAnimation.h"
 #include "StageInfo.h"
-#include "StageScene.h"
 #include "TurnRules.h"
 #include "PlacementRules.h"
 
@@ -78,10 +75,6 @@ PlayGameLayer::BoardSetup::BoardSetup() {
 PlayGameLayer::PlayGameLayer() {
     liveScreens().push_back(this);
 
-    keyListener = EventListenerKeyboard::create();
-    keyListener->onKeyReleased = [this](KeyCode code, Event* event) { onKeyReleased(code, event); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener.get(), this);
-
     touchListener = EventListenerTouchOneByOne::create();
     touchListener->setSwallowTouches(true);
     touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
@@ -93,7 +86,6 @@ PlayGameLayer::PlayGameLayer() {
 }
 
 PlayGameLayer::~PlayGameLayer() {
-    getEventDispatcher()->removeEventListener(keyListener.get());
     removeTouchListener();
     auto& screens = liveScreens();
     screens.erase(std::remove(screens.begin(), screens.end(), this), screens.end());
@@ -157,7 +149,7 @@ bool PlayGameLayer::init(int world_, int level_) {
     moves = readMoves();
     std::vector<GoalRecord> candyGoals, mapGoals, keyGoals;
     readTargets(candyGoals, mapGoals, keyGoals);
-    const PlayHud hud = buildPlayHud(this, world, level, score, moves, candyGoals, mapGoals, keyGoals, goals,
+    hud = buildPlayHud(this, world, level, score, moves, candyGoals, mapGoals, keyGoals, goals,
                                      [this](Ref* sender, Widget::TouchEventType type) { menuPauseCallback(sender, type); });
     scoreLabel = hud.scoreLabel;
     movesLabel = hud.movesLabel;
@@ -165,6 +157,7 @@ bool PlayGameLayer::init(int world_, int level_) {
     random.reseed(long(Clock::nowSeconds()));
     initMap();
     attachFeel();
+    relayout();
     loopCheck();
     schedule([this](float dt) { startPrompts(dt); }, kHintInterval, kHintKey);
     startLevel();
@@ -232,6 +225,7 @@ void PlayGameLayer::attachFeel() {
     overlay->setAnchorPoint(board->getAnchorPoint());
     overlay->setScale(board->getScale());
     overlay->setPosition(board->getPosition());
+    overlay->setName(kBoardOverlayName);
     addChild(overlay, 2);
     feel.attach(overlay, static_cast<BoardNode*>(board), scoreLabel, &goals.candies, &goals.cells, &goals.keys);
 }
@@ -739,10 +733,8 @@ void PlayGameLayer::storeWin() {
 void PlayGameLayer::showResult() {
     if (resultShown) return;
     resultShown = true;
-    using Record = GameResultScene::WinRecord;
-    Scene* result = GameResultScene::createScene(won, world, level, resultScore, resultMoves,
-                                                 winStored ? Record::kStored : Record::kRefused);
-    fadeToScene(result);
+    router::goToResult(won, router::levelAt(world, level), resultScore, resultMoves,
+                       winStored ? WinRecord::kStored : WinRecord::kRefused);
 }
 
 void PlayGameLayer::startLevel() {
@@ -772,7 +764,7 @@ void PlayGameLayer::onKeyReleased(KeyCode code, Event* event) {
     // The level is simply left: nothing is recorded.
     onPageEnd();
     playEffect("music/click.mp3");
-    fadeToScene(StageScene::createScene(world));
+    router::goToListOf(router::levelAt(world, level));
 }
 
 void PlayGameLayer::menuPauseCallback(Ref* sender, Widget::TouchEventType eventType) {
@@ -783,7 +775,7 @@ void PlayGameLayer::menuPauseCallback(Ref* sender, Widget::TouchEventType eventT
     const Size win = Director::getInstance()->getWinSize();
     RenderTexture* snapshot = RenderTexture::create(int(win.width), int(win.height));
     snapshot->capture(this);
-    Director::getInstance()->pushScene(PauseScene::createScene(snapshot, world, level));
+    router::pushPause(snapshot, router::levelAt(world, level));
 }
 
 // ------------------------------------------------------------------ turn loop

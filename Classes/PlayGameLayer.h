@@ -18,12 +18,13 @@
 #include "PlayHud.h"
 #include "PlacementRules.h"
 #include "Random48.h"
+#include "ScreenLayer.h"
 #include "engine/Engine.h"
 
 class Candy;
 class MapGrid;
 
-class PlayGameLayer : public engine::Layer {
+class PlayGameLayer : public ScreenLayer {
 public:
     static engine::Scene* createScene(int world, int level);
 
@@ -139,6 +140,9 @@ public:
 
 protected:
     PlayGameLayer();
+    // The top bar, goal panel and pause button inside the safe area, the board between
+    // them, the background under the whole screen.
+    void layoutScreen(const ScreenArea& area) override;
 
 private:
     static PlayGameLayer* createLayer(int world, int level, const BoardSetup* setup);
@@ -186,7 +190,7 @@ private:
     engine::Label* scoreLabel = nullptr;
 
     engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener;
-    engine::RefPtr<engine::EventListenerKeyboard> keyListener;
+    PlayHud hud;       // what is around the board, placed by layoutScreen
     bool touchListenerRegistered = false;
     bool won = false;
     bool resultShown = false;

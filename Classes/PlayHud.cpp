@@ -1,11 +1,13 @@
 #include "PlayHud.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "Candy.h"
-#include "GameScale.h"
 #include "MapGrid.h"
+#include "PlayGameLayer.h"
+#include "ScreenLayer.h"
 
 using namespace engine;
 
@@ -42,12 +44,55 @@ Label* addNumberPanel(Node* topBar, const char* image, float panelY, int shown, 
     return label;
 }
 
+// The level title and the pause button: their height, as a fraction of the column, and
+// the pause button's place across it.
+constexpr float kFootY = 0.1f;
+constexpr float kPauseX = 0.86f;
+
 int value(const GoalRecord& goal, const char* key) {
     auto it = goal.find(key);
     return it == goal.end() ? 0 : it->second;
 }
 
 }  // namespace
+
+Rect layoutPlayHud(const PlayHud& hud, const ScreenArea& area) {
+    if (hud.background) {
+        const Size size = hud.background->getContentSize();
+        float cover = 1.f;
+        if (size.width > 0 && size.height > 0)
+            cover = std::max({1.f, area.visible.size.width / size.width, area.visible.size.height / size.height});
+        hud.background->setScale(cover);
+        hud.background->setPosition(area.visible.getMidX(), area.visible.getMidY());
+    }
+    float barBottom = area.safe.getMaxY();
+    if (hud.topBar) {
+        hud.topBar->setScale(area.scale);
+        const float height = hud.topBar->getContentSize().height * area.scale;
+        hud.topBar->setPosition(area.at(0.5f, 0.f).x, area.safe.getMaxY() - height / 2);
+        barBottom = area.safe.getMaxY() - height;
+    }
+    // The title and the pause button keep their size where the column is a phone's full
+    // height, and shrink with it where it is not (a tablet or a phone on its side).
+    const float footScale = area.panelScale(0.f);
+    const float footY = area.at(0.f, kFootY).y;
+    if (hud.title) {
+        hud.title->setScale(footScale);
+        hud.title->setPosition(area.at(0.5f, kFootY));
+    }
+    float footTop = footY;
+    if (hud.pause) {
+        hud.pause->setScale(footScale);
+        hud.pause->setPosition(area.at(kPauseX, kFootY));
+        // Inside the safe area whatever its shape: never past its right or bottom edge.
+        const Size size(hud.pause->getContentSize().width * footScale, hud.pause->getContentSize().height * footScale);
+        const Vec2 at = hud.pause->getPosition();
+        hud.pause->setPosition(std::min(at.x, area.safe.getMaxX() - size.width / 2),
+                               std::max(at.y, area.safe.getMinY() + size.height / 2));
+        footTop = hud.pause->getPositionY() + size.height / 2;
+    }
+    return Rect(area.safe.getMinX(), footTop, area.safe.size.width, std::max(0.f, barBottom - footTop));
+}
 
 void showNumber(Label* label, int value) {
     if (label) label->setString(number(value));
@@ -126,16 +171,11 @@ PlayHud buildPlayHud(Layer* screen, int world, int level, int score, int moves,
                      const std::vector<GoalRecord>& keyGoals, GoalIcons& goals,
                      const std::function<void(Ref*, Widget::TouchEventType)>& onPause) {
     PlayHud hud;
-    const Size win = Director::getInstance()->getWinSize();
-    const float W = win.width, H = win.height;
-
-    Sprite* background = imageOrEmpty("game/bg.jpg");
-    background->setPosition(W / 2, H / 2);
-    screen->addChild(background);
+    hud.background = imageOrEmpty("game/bg.jpg");
+    screen->addChild(hud.background);
 
     Sprite* topBar = imageOrEmpty("game/top_bg.png");
-    topBar->setPosition(W / 2, H - topBar->getContentSize().height / 2);
-    topBar->setScale(getScaleWH());
+    hud.topBar = topBar;
     screen->addChild(topBar);
 
     hud.scoreLabel = addNumberPanel(topBar, "game/score_bg.png", 0.722f, score, 0.5f, 0.4f);
@@ -149,7 +189,7 @@ PlayHud buildPlayHud(Layer* screen, int world, int level, int score, int moves,
     Node* title = Node::create();
     title->setContentSize(Size(200.f, 48.f));
     title->setAnchorPoint(Vec2(0.5f, 0.5f));
-    title->setPosition(0.5f * W, 0.1f * H);
+    hud.title = title;
     screen->addChild(title);
     Sprite* titleImage = imageOrEmpty("game/level_title.png");
     titleImage->setPosition(at(title, 0.24f, 0.5f));
@@ -163,10 +203,34 @@ PlayHud buildPlayHud(Layer* screen, int world, int level, int score, int moves,
 
     if (Button* pause = Button::create("game/pause.png")) {
         pause->setName("pause");
-        pause->setPosition(0.86f * W, 0.1f * H);
         pause->setTouchEnabled(true);
+        hud.pause = pause;
         pause->addTouchEventListener(onPause);
         screen->addChild(pause);
     }
     return hud;
+}
+
+// ------------------------------------------------------------------ the play screen's layout
+
+void PlayGameLayer::layoutScreen(const ScreenArea& area) {
+    const Rect room = layoutPlayHud(hud, area);
+    Node* board = getBoardNode();
+    if (!board) return;
+    // As on an upright phone: the column's middle, a little low, at the screen's scale;
+    // smaller and moved into the room between the top bar and the pause button where
+    // that is too short for it (a tablet or a phone on its side).
+    const Size size = board->getContentSize();
+    float scale = area.scale;
+    Vec2 centre(area.at(0.5f, 0.5f).x, area.at(0.f, 0.47f).y);
+    if (size.height > 0 && size.height * scale > room.size.height) scale = room.size.height / size.height;
+    const float half = size.height * scale / 2;
+    if (centre.y + half > room.getMaxY()) centre.y = room.getMaxY() - half;
+    if (centre.y - half < room.getMinY()) centre.y = room.getMinY() + half;
+    board->setScale(scale);
+    board->setPosition(centre);
+    if (Node* overlay = getChildByName(kBoardOverlayName)) {
+        overlay->setScale(scale);
+        overlay->setPosition(centre);
+    }
 }

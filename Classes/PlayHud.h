@@ -37,7 +37,21 @@ public:
 struct PlayHud {
     engine::Label* scoreLabel = nullptr;
     engine::Label* movesLabel = nullptr;
+    // Children of the screen, placed by layoutPlayHud.
+    engine::Sprite* background = nullptr;
+    engine::Sprite* topBar = nullptr;
+    engine::Node* title = nullptr;
+    engine::Button* pause = nullptr;
 };
+
+struct ScreenArea;
+// The background under the whole screen, the top bar at the top of the safe area, the
+// level title and the pause button at its bottom. The room left between them, as a
+// rectangle in design units, is where the board goes.
+engine::Rect layoutPlayHud(const PlayHud& hud, const ScreenArea& area);
+
+// The layer over the board that the play screen's effects are drawn on: it follows the board.
+constexpr const char* kBoardOverlayName = "board_overlay";
 
 // Builds it all on `screen`, the goal icons into `goals`; `onPause` gets the pause button's
 // touch events.

@@ -4,28 +4,22 @@
 #include <string>
 
 #include "AudioTools.h"
-#include "GameScale.h"
 #include "HostBridge.h"
 #include "LevelData.h"
-#include "MainMenuLayer.h"
-#include "SceneFade.h"
+#include "ScreenRouter.h"
 #include "StageInfo.h"
-#include "StageScene.h"
 
 using namespace engine;
 
 namespace {
 
 constexpr float kPanelSide = 800.f;      // design units; world places are fractions of it
-constexpr float kPanelY = 0.6f;          // fraction of the window height
-constexpr float kBackButtonY = 0.2f;     // fraction of the window height
+constexpr float kPanelY = 0.6f;          // fraction of the column's height
+constexpr float kBackButtonY = 0.2f;     // fraction of the column's height
 constexpr float kPressGrow = 0.1f;       // added to a world picture's scale while pressed
 constexpr int kStarsPerLevel = 3;
 
-constexpr float kWaveSeconds = 6.f;
-const Size kWaveGrid(10.f, 10.f);
-constexpr unsigned kWaves = 3;
-constexpr float kWaveAmplitude = 5.f;    // design units
+const Size kWaveGrid(10.f, 10.f);        // the back button's wobble
 
 enum class CountPlace { Below, Right };
 
@@ -84,39 +78,15 @@ SelectWorldScene* SelectWorldScene::create() {
     return nullptr;
 }
 
-SelectWorldScene::SelectWorldScene() {
-    keyListener = EventListenerKeyboard::create();
-    keyListener->onKeyReleased = [this](KeyCode code, Event* event) { onKeyReleased(code, event); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener.get(), this);
-}
-
-SelectWorldScene::~SelectWorldScene() { getEventDispatcher()->removeEventListener(keyListener.get()); }
-
 bool SelectWorldScene::init() {
     if (!Layer::init()) return false;
     setName("SelectWorldScene");
-    const Size win = Director::getInstance()->getWinSize();
-
-    if (Sprite* background = Sprite::create("stage/bg.png")) {
-        background->setPosition(win.width / 2, win.height / 2);
-        addChild(background);
-    }
-
+    addBackground("stage/bg.png");
     initWorldInfo();
-
     using namespace std::placeholders;
-    if (Button* back = Button::create("stage/previous.png")) {
-        back->setName("previous");
-        back->setTouchEnabled(true);
-        back->addTouchEventListener(std::bind(&SelectWorldScene::menuPreviousCallback, this, _1, _2));
-        NodeGrid* grid = NodeGrid::create();
-        grid->addChild(back);
-        grid->runAction(RepeatForever::create(Liquid::create(kWaveSeconds, kWaveGrid, kWaves, kWaveAmplitude)));
-        grid->setPosition(win.width / 2, kBackButtonY * win.height);
-        addChild(grid);
-    } else {
-        log("SelectWorldScene: stage/previous.png is missing; only the back key leaves");
-    }
+    back = addWavingButton("previous", "stage/previous.png", kWaveGrid,
+                           std::bind(&SelectWorldScene::menuPreviousCallback, this, _1, _2));
+    relayout();
 
     verifyData();
     onPageStart();
@@ -124,13 +94,11 @@ bool SelectWorldScene::init() {
 }
 
 void SelectWorldScene::initWorldInfo() {
-    const Size win = Director::getInstance()->getWinSize();
     Node* container = Node::create();
     container->setContentSize(Size(kPanelSide, kPanelSide));
     container->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-    container->setScale(getScaleWH());
-    container->setPosition(0.5f * win.width, kPanelY * win.height);
     addChild(container);
+    worlds = container;
 
     using namespace std::placeholders;
     const Widget::TouchCallback handlers[kWorldCount] = {
@@ -163,6 +131,14 @@ void SelectWorldScene::initWorldInfo() {
     }
 }
 
+void SelectWorldScene::layoutScreen(const ScreenArea& area) {
+    if (worlds) {
+        worlds->setScale(area.scale);
+        worlds->setPosition(area.at(0.5f, kPanelY));
+    }
+    if (back) back->setPosition(area.at(0.5f, kBackButtonY));
+}
+
 void SelectWorldScene::menuWorld1Callback(Ref* sender, Widget::TouchEventType type) { worldTouched(1, sender, type); }
 void SelectWorldScene::menuWorld2Callback(Ref* sender, Widget::TouchEventType type) { worldTouched(2, sender, type); }
 void SelectWorldScene::menuWorld3Callback(Ref* sender, Widget::TouchEventType type) { worldTouched(3, sender, type); }
@@ -180,10 +156,9 @@ void SelectWorldScene::worldTouched(int world, Ref* sender, Widget::TouchEventTy
         break;
     case Widget::TouchEventType::ENDED:
         panel->setScale(panel->getScale() - kPressGrow);
-        if (leaving) return;
-        leaving = true;
+        if (!claimLeaving()) return;
         onPageEnd();
-        fadeToScene(StageScene::createScene(world));
+        router::goToLevelList(world);
         break;
     case Widget::TouchEventType::CANCELED:
         panel->setScale(panel->getScale() - kPressGrow);
@@ -193,18 +168,16 @@ void SelectWorldScene::worldTouched(int world, Ref* sender, Widget::TouchEventTy
 
 void SelectWorldScene::menuPreviousCallback(Ref* sender, Widget::TouchEventType type) {
     if (type == Widget::TouchEventType::BEGAN) playClick();
-    if (type != Widget::TouchEventType::ENDED || leaving) return;
-    leaving = true;
+    if (type != Widget::TouchEventType::ENDED || !claimLeaving()) return;
     onPageEnd();
-    fadeToScene(MainMenuLayer::createScene());
+    router::goToMainMenu();
 }
 
-void SelectWorldScene::onKeyReleased(KeyCode code, Event* event) {
-    if (code != KeyCode::KEY_BACK || leaving) return;
-    leaving = true;
+void SelectWorldScene::onBackKey() {
+    if (!claimLeaving()) return;
     onPageEnd();
     playClick();
-    fadeToScene(MainMenuLayer::createScene());
+    router::goToMainMenu();
 }
 
 void SelectWorldScene::onPageStart() { sendToHost("onPageStart", {{"page", "SelectWorldPage"}}); }

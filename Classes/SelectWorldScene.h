@@ -1,16 +1,15 @@
 #pragma once
 // The four worlds on one panel: unlocked ones in colour with their star counts, locked
 // ones greyed and inert. Back returns to the main menu.
-#include "engine/Engine.h"
+#include "ScreenLayer.h"
 
-class SelectWorldScene : public engine::Layer {
+class SelectWorldScene : public ScreenLayer {
 public:
     static engine::Scene* createScene();
     static SelectWorldScene* create();
 
     bool init() override;
     void initWorldInfo();
-    void onKeyReleased(engine::KeyCode code, engine::Event* event) override;
 
     void menuWorld1Callback(engine::Ref* sender, engine::Widget::TouchEventType type);
     void menuWorld2Callback(engine::Ref* sender, engine::Widget::TouchEventType type);
@@ -22,12 +21,14 @@ public:
     void onPageEnd();
 
 protected:
-    SelectWorldScene();
-    ~SelectWorldScene() override;
+    SelectWorldScene() = default;
+    ~SelectWorldScene() override = default;
+    void layoutScreen(const ScreenArea& area) override;
+    void onBackKey() override;
 
 private:
     void worldTouched(int world, engine::Ref* sender, engine::Widget::TouchEventType type);
 
-    engine::RefPtr<engine::EventListenerKeyboard> keyListener;  // removed by the destructor
-    bool leaving = false;  // a way out was taken: one page end, one fade
+    engine::Node* worlds = nullptr;   // the 800 x 800 panel of the four worlds
+    engine::Node* back = nullptr;     // the back button's waving grid
 };

@@ -5,31 +5,26 @@
 #include <vector>
 
 #include "AudioTools.h"
-#include "GameResultScene.h"
-#include "GameScale.h"
 #include "HostBridge.h"
 #include "LevelData.h"
-#include "SceneFade.h"
-#include "SelectWorldScene.h"
+#include "ScreenRouter.h"
 
 using namespace engine;
 
 namespace {
 
 const Size kListSize(800.f, 840.f);      // design units, before the screen's scale
-constexpr float kListRaise = 70.f;       // design units above the window's centre
+constexpr float kListRaise = 70.f;       // design units above the column's centre, before the scale
 constexpr float kItemsMargin = -10.f;    // each item overlaps the one above it
-constexpr float kBackButtonY = 0.15f;    // fraction of the window height
+constexpr float kBackButtonY = 0.15f;    // fraction of the column's height
+constexpr float kBackButtonRoom = 60.f;  // design units, before the scale, from the back button's centre to the list
 constexpr float kPressGrow = 0.1f;
 constexpr float kStarGap = 20.f;         // design units between the stars of an item
 // The best-score slot drawn on an open item: 230 of the item's 800 wide, less a margin
 // of 16 on each side; a longer number is shrunk to fit instead of running over its edges.
 constexpr float kBestScoreRoom = 198.f / 800.f;
 
-constexpr float kWaveSeconds = 6.f;
-const Size kWaveGrid(10.f, 10.f);
-constexpr unsigned kWaves = 3;
-constexpr float kWaveAmplitude = 5.f;    // design units
+const Size kWaveGrid(10.f, 10.f);        // the back button's wobble
 
 void playClick() { AudioTools::getInstance()->playerEffectMusic("music/click.mp3", 0); }
 
@@ -96,23 +91,10 @@ StageScene* StageScene::create() {
     return nullptr;
 }
 
-StageScene::StageScene() {
-    keyListener = EventListenerKeyboard::create();
-    keyListener->onKeyReleased = [this](KeyCode code, Event* event) { onKeyReleased(code, event); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener.get(), this);
-}
-
-StageScene::~StageScene() { getEventDispatcher()->removeEventListener(keyListener.get()); }
-
 bool StageScene::init() {
     if (!Layer::init()) return false;
     setName("StageScene");
-    const Size win = Director::getInstance()->getWinSize();
-
-    if (Sprite* background = Sprite::create("stage/bg.png")) {
-        background->setPosition(win.width / 2, win.height / 2);
-        addChild(background);
-    }
+    addBackground("stage/bg.png");
 
     listView = ListView::create();
     listView->setDirection(ListView::Direction::VERTICAL);
@@ -120,28 +102,40 @@ bool StageScene::init() {
     listView->setBounceEnabled(true);
     listView->setContentSize(kListSize);
     listView->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-    listView->setPosition(0.5f * win.width, 0.5f * win.height + kListRaise);
-    listView->setScale(getScaleWH());
     listView->setGravity(ListView::Gravity::CENTER_VERTICAL);
     listView->setItemsMargin(kItemsMargin);
     addChild(listView);
 
     using namespace std::placeholders;
-    if (Button* back = Button::create("stage/previous.png")) {
-        back->setName("previous");
-        back->setTouchEnabled(true);
-        back->addTouchEventListener(std::bind(&StageScene::menuPreviousCallback, this, _1, _2));
-        NodeGrid* grid = NodeGrid::create();
-        grid->addChild(back);
-        grid->runAction(RepeatForever::create(Liquid::create(kWaveSeconds, kWaveGrid, kWaves, kWaveAmplitude)));
-        grid->setPosition(win.width / 2, kBackButtonY * win.height);
-        addChild(grid);
-    } else {
-        log("StageScene: stage/previous.png is missing; only the back key leaves");
-    }
+    back = addWavingButton("previous", "stage/previous.png", kWaveGrid,
+                           std::bind(&StageScene::menuPreviousCallback, this, _1, _2));
+    relayout();
 
     onPageStart();
     return true;
+}
+
+void StageScene::layoutScreen(const ScreenArea& area) {
+    const Vec2 backPlace = area.at(0.5f, kBackButtonY);
+    if (back) back->setPosition(backPlace);
+    if (!listView) return;
+    // The list is as on an upright phone, but never taller than the room between the
+    // safe area's top and the back button.
+    const float top = area.safe.getMaxY();
+    const float bottom = backPlace.y + kBackButtonRoom * area.scale;
+    const Vec2 centre(area.at(0.5f, 0.5f).x, area.at(0.5f, 0.5f).y + kListRaise * area.scale);
+    float scale = area.scale;
+    const float halfHeight = kListSize.height / 2;
+    if (centre.y + halfHeight * scale > top || centre.y - halfHeight * scale < bottom) {
+        // Fit what room there is: shrink the list's height, keep its width and scale.
+        const float room = std::max(0.f, top - bottom) / scale;
+        listView->setContentSize(Size(kListSize.width, std::min(kListSize.height, room)));
+        listView->setPosition(area.at(0.5f, 0.f).x, bottom + listView->getContentSize().height * scale / 2);
+    } else {
+        listView->setContentSize(kListSize);
+        listView->setPosition(centre);
+    }
+    listView->setScale(scale);
 }
 
 void StageScene::setWorldIndex(int world) {
@@ -202,12 +196,11 @@ void StageScene::listItemTouchCallback(Ref* sender, Widget::TouchEventType type)
         break;
     case Widget::TouchEventType::ENDED:
         log("TOUCH_EVENT_ENDED");
-        if (leaving) return;
-        leaving = true;
+        if (!claimLeaving()) return;
         onPageEnd();
         playClick();
         item->setScale(item->getScale() + kPressGrow);
-        fadeToScene(GameResultScene::createGoalsScene(worldIndex, level));
+        router::goToGoals(LevelRef::of(worldIndex, level));
         break;
     case Widget::TouchEventType::CANCELED:
         log("TOUCH_EVENT_CANCELED");
@@ -217,22 +210,20 @@ void StageScene::listItemTouchCallback(Ref* sender, Widget::TouchEventType type)
 
 void StageScene::menuPreviousCallback(Ref* sender, Widget::TouchEventType type) {
     if (type == Widget::TouchEventType::BEGAN) playClick();
-    if (type != Widget::TouchEventType::ENDED || leaving) return;
-    leaving = true;
+    if (type != Widget::TouchEventType::ENDED || !claimLeaving()) return;
     onPageEnd();
     leaveToWorlds();
 }
 
-void StageScene::onKeyReleased(KeyCode code, Event* event) {
-    if (code != KeyCode::KEY_BACK || leaving) return;
-    leaving = true;
+void StageScene::onBackKey() {
+    if (!claimLeaving()) return;
     onPageEnd();
     playClick();
     leaveToWorlds();
 }
 
 void StageScene::leaveToWorlds() {
-    fadeToScene(SelectWorldScene::createScene());
+    router::goToWorlds();
 }
 
 void StageScene::onPageStart() { sendToHost("onPageStart", {{"page", "StagePage"}}); }

@@ -1,10 +1,10 @@
 #pragma once
 // The level list of one world: a scrolling list of its levels with their numbers,
 // best scores, stars and new-level badges. Back returns to the world select screen.
-#include "engine/Engine.h"
+#include "ScreenLayer.h"
 #include "StageInfo.h"
 
-class StageScene : public engine::Layer {
+class StageScene : public ScreenLayer {
 public:
     static engine::Scene* createScene(int world);
     static StageScene* create();
@@ -14,7 +14,6 @@ public:
     // Reads levels 1..count of the world; opens the first level when it reads locked.
     void loadStageInfo(StageInfo* records, int count);
     void initStageItem();
-    void onKeyReleased(engine::KeyCode code, engine::Event* event) override;
 
     void listItemTouchCallback(engine::Ref* sender, engine::Widget::TouchEventType type);
     void menuPreviousCallback(engine::Ref* sender, engine::Widget::TouchEventType type);
@@ -26,14 +25,15 @@ public:
     engine::ListView* getListView() const { return listView; }
 
 protected:
-    StageScene();
-    ~StageScene() override;
+    StageScene() = default;
+    ~StageScene() override = default;
+    void layoutScreen(const ScreenArea& area) override;
+    void onBackKey() override;
 
 private:
     void leaveToWorlds();
 
     int worldIndex = 0;
     engine::ListView* listView = nullptr;  // child of the layer
-    engine::RefPtr<engine::EventListenerKeyboard> keyListener;  // removed by the destructor
-    bool leaving = false;  // a way out was taken: one page end, one fade
+    engine::Node* back = nullptr;          // the back button's waving grid
 };

@@ -1,5 +1,7 @@
 #include "HeadlessSession.h"
 
+#include "ScreenLayer.h"
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -111,6 +113,8 @@ void HeadlessSession::configure() {
     float designWidth = 0.f, designHeight = 0.f;
     designResolutionForFrame(o.frameWidth, o.frameHeight, designWidth, designHeight);
     director->getView()->setDesignResolutionSize(designWidth, designHeight, engine::ResolutionPolicy::NO_BORDER);
+    // A test that turns the frame or sets insets sees the screens laid out again, as the game does.
+    followLayoutChanges();
     director->setAnimationInterval(1.f / 30.f);
     director->setDeterministic(true);
     director->startAnimation();

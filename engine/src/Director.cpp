@@ -72,6 +72,7 @@ void Director::reset() {
     Renderer* renderer = old->renderer_;
     bool deterministic = old->deterministic_;
     bool picturesSkipped = old->picturesSkipped_;
+    std::function<void()> layoutHandler = std::move(old->layoutHandler_);
     detail::setTickInProgress(false);
     delete old;
     textures->removeAllTextures();
@@ -83,6 +84,7 @@ void Director::reset() {
     g_director->renderer_ = renderer;
     g_director->deterministic_ = deterministic;
     g_director->picturesSkipped_ = picturesSkipped;
+    g_director->layoutHandler_ = std::move(layoutHandler);
 }
 
 void Director::teardownScenes() {
@@ -103,6 +105,29 @@ void Director::setView(View* view) {
     if (view) view->retain();
     if (view_) view_->release();
     view_ = view;
+    if (view_) layoutSeen_ = view_->getLayoutGeneration();
+}
+
+void Director::noticeLayoutChange() {
+    if (!view_ || view_->getLayoutGeneration() == layoutSeen_) return;
+    layoutSeen_ = view_->getLayoutGeneration();
+    if (layoutHandler_) layoutHandler_();
+    // The handler may set the design resolution: that is part of this change.
+    layoutSeen_ = view_->getLayoutGeneration();
+}
+
+void Director::forEachScene(const std::function<void(Scene*)>& visit) const {
+    auto one = [&visit](Scene* scene) {
+        if (!scene) return;
+        if (auto* fade = dynamic_cast<TransitionFade*>(scene)) {
+            if (fade->getOutScene()) visit(fade->getOutScene());
+            if (fade->getInScene()) visit(fade->getInScene());
+            return;
+        }
+        visit(scene);
+    };
+    for (Scene* scene : stack_) one(scene);
+    for (const SceneRequest& request : requests_) one(request.scene.get());
 }
 
 Size Director::getWinSize() const {
@@ -126,6 +151,7 @@ void Director::purgeCachedData() {
 void Director::tick(float dt) {
     if (!animating_) return;
     if (dt < 0.f) dt = 0.f;
+    noticeLayoutChange();
     detail::setTickInProgress(true);
     processInput();
     TextureCache::getInstance()->processAsyncCompletions(deterministic_);
@@ -209,6 +235,8 @@ void Director::runWithScene(Scene* scene) {
     }
     scene->retain();
     stack_.push_back(scene);
+    // The first scene is built for the layout in effect now.
+    if (view_) layoutSeen_ = view_->getLayoutGeneration();
     startScene(scene);
 }
 

@@ -22,6 +22,7 @@
 #include "BotPlayer.h"
 #include "GameApp.h"
 #include "PlayGameLayer.h"
+#include "StageInfo.h"
 #include "support/GameProcess.h"
 
 namespace {
@@ -265,9 +266,14 @@ TEST_F(AutomationAbuse, CommandsAfterTheLevelEndedAnswerAndChangeNoResult) {
         }
     lines.insert(lines.end(), {"quiet", "state", "board", "key back", "key back", "wait 2", "scene", "state"});
     const std::vector<std::string> replies = runAll(lines);
-    EXPECT_EQ(automation::topLayerName(), "GameResultScene");
+    // The back key, once the fail page took input, went on to the level list.
+    EXPECT_EQ(automation::topLayerName(), "StageScene");
     EXPECT_EQ(replies.back(), automation::error("no play screen"));
-    EXPECT_FALSE(engine::UserDefault::getInstance()->hasKey("stage_1_1")) << "a lost level wrote a record";
+    // Opening the list opens its first level; the lost level wrote no record of its own.
+    const StageInfo record = getStageInfo(1, 1);
+    EXPECT_EQ(record.state, kStageOpen) << "a lost level wrote a record";
+    EXPECT_EQ(record.stars, 0);
+    EXPECT_EQ(record.bestScore, 0);
 }
 
 // The real executable reading a hostile script on standard input: one reply line per

@@ -172,9 +172,13 @@ TEST(Flow, TheBackKeyOnEachScreenDoesWhatThatScreenPromises) {
          {page("onPageEnd", "SelectWorldPage"), {"showAdmobAds", {}}, page("onPageStart", "MainPage")}},
         {"level list", [] { return StageScene::createScene(1); }, "SelectWorldScene",
          {page("onPageEnd", "StagePage"), page("onPageStart", "SelectWorldPage")}},
-        {"goals", [] { return GameResultScene::createGoalsScene(1, 1); }, "GameResultScene", {}},
-        {"win", [] { return GameResultScene::createScene(true, 1, 2, 100, 3); }, "GameResultScene", {}},
-        {"loss", [] { return GameResultScene::createScene(false, 1, 2, 100, 0); }, "GameResultScene", {}},
+        // The pages around a level go to its level list, as their list buttons do.
+        {"goals", [] { return GameResultScene::createGoalsScene(1, 1); }, "StageScene",
+         {page("onPageEnd", "GoalsPage"), page("onPageStart", "StagePage")}},
+        {"win", [] { return GameResultScene::createScene(true, 1, 2, 100, 3); }, "StageScene",
+         {page("onPageEnd", "FinishPage"), page("onPageStart", "StagePage")}},
+        {"loss", [] { return GameResultScene::createScene(false, 1, 2, 100, 0); }, "StageScene",
+         {page("onPageEnd", "FailPage"), page("onPageStart", "StagePage")}},
         {"play", [] { return PlayGameLayer::createScene(1, 1); }, "StageScene",
          {page("onPageEnd", "PlayGamePage"), page("onPageStart", "StagePage")}},
     };

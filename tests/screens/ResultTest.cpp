@@ -288,7 +288,6 @@ TEST_F(ResultPage, TheGoalsPagePlayButtonActsOnlyOnRelease) {
     env.moveAt(5, 5);
     env.upAt(5, 5);
     env.tick(kFrame);
-    screen.back();
     screen.settle();
     EXPECT_EQ(clicks(env), clicksBefore);
     EXPECT_TRUE(screen.newMessages().empty());

@@ -5,6 +5,7 @@
 // then actions, then a pending scene change, then the frame-end release of the
 // autorelease pool. Drawing is separate (drawFrame), so headless runs draw only when
 // asked. The real loop feeds 1/30 s steps; tests feed any dt.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,15 @@ public:
     Vec2 getVisibleOrigin() const;
     void setRenderer(Renderer* renderer) { renderer_ = renderer; }  // not owned
     Renderer* getRenderer() const { return renderer_; }
+
+    // --- layout ---
+    // Called at the start of the first tick after the view's frame, design resolution or
+    // safe area changed (View::getLayoutGeneration), before that tick's input: the game
+    // sets its design resolution again and lays every screen out anew. Kept by reset().
+    void setLayoutChangedHandler(std::function<void()> handler) { layoutHandler_ = std::move(handler); }
+    // Every scene that may be shown again: the scene stack (those frozen under a pushed
+    // one too), both sides of a running fade, and changes asked for but not applied yet.
+    void forEachScene(const std::function<void(Scene*)>& visit) const;
 
     // --- frame loop ---
     void setAnimationInterval(float seconds) { interval_ = seconds; }
@@ -124,6 +134,7 @@ private:
     void enterScene(Scene* scene);
     void exitScene(Scene* scene, bool cleanup);
     void teardownScenes();
+    void noticeLayoutChange();
 
     View* view_ = nullptr;
     Renderer* renderer_ = nullptr;
@@ -138,6 +149,8 @@ private:
     bool animating_ = true;
     bool deterministic_ = false;
     bool picturesSkipped_ = false;
+    std::function<void()> layoutHandler_;
+    unsigned layoutSeen_ = 0;   // the view's layout generation the scenes were laid out for
     double totalTime_ = 0.0;
     unsigned frames_ = 0;
 };
