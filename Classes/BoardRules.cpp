@@ -371,7 +371,12 @@ void eliminateDonuts(int row, int column, CellTypes cells, ClearTally& out) {
 
 void tallyClear(const CandyTypes types, const KeyFlags keys, const ActionMarks pieceMarks,
                 const ActionMarks cellMarks, CellTypes cells, ClearTally& out) {
-    out = ClearTally();
+    // The counts start again; the hits past hitCount are never read (the bot tallies every
+    // swap it weighs, so the list is not cleared whole).
+    out.hitCount = 0;
+    out.cleared = false;
+    for (int& n : out.candies) n = 0;
+    out.keys = out.layers = out.donuts = out.points = 0;
     for (int row = 0; row < kRows; ++row) {
         for (int column = 0; column < kColumns; ++column) {
             if (isClearMark(pieceMarks[row][column])) {

@@ -47,7 +47,15 @@ SwapValue valueSwap(const BotBoard& board, const Swap& swap) {
     ActionMarks pieces, marks;
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kColumns; ++c) pieces[r][c] = marks[r][c] = kActionNone;
-    findLines(types, pieces, marks);
+    LineMarks lines;
+    findLines(types, lines);
+    for (int r = 0; r < kRows; ++r) {
+        for (unsigned bits = lines.rows[r]; bits; bits &= bits - 1) {
+            const int c = __builtin_ctz(bits);
+            pieces[r][c] = lines.marks[r][c];
+            marks[r][c] = kActionClear;
+        }
+    }
     spreadBlasts(types, pieces, marks, nullptr);
     ClearTally tally;
     tallyClear(types, keys, pieces, marks, cells, tally);
@@ -62,7 +70,9 @@ SwapValue valueSwap(const BotBoard& board, const Swap& swap) {
     value.goal += kKeyPoints * std::min(tally.keys, goals.keys);
 
     // A wanted cake comes down by the rows the swap moves it and the pieces cleared below it.
-    for (int r = 0; r < kRows; ++r) {
+    bool cakeWanted = false;
+    for (int type = kCakeMin; type <= kCakeMax; ++type) cakeWanted = cakeWanted || goals.candies[type] > 0;
+    for (int r = 0; cakeWanted && r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
             if (!isCake(types[r][c]) || pieces[r][c] != kActionNone) continue;
             if (goals.candies[types[r][c]] == 0) continue;

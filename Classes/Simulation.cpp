@@ -161,19 +161,6 @@ private:
         }
     }
 
-    // The frame in which the board last moves, or the step still to come.
-    bool quietBy(int64_t f) const {
-        if (next != Step::kNone) return false;
-        for (int r = 0; r < kRows; ++r) {
-            for (int c = 0; c < kColumns; ++c) {
-                const int id = match.id(r, c);
-                if (size_t(id) < motions.size() && frameOf(motions[size_t(id)].moveUntil) > f) return false;
-                if (frameOf(flipUntil[r][c]) > f) return false;
-            }
-        }
-        return true;
-    }
-
     int64_t lastMoveFrame() const {
         int64_t last = 0;
         for (int r = 0; r < kRows; ++r) {
@@ -186,10 +173,18 @@ private:
         return last;
     }
 
+    // As the bot waits: frame by frame to the next thing due, until the board is quiet (no
+    // turn-loop step to come and nothing moving but a hint's wiggle) or 60 s have passed.
     void waitUntilQuiet() {
         const int64_t limit = frame + kQuietLimitFrames;
-        while (!over && frame < limit && !quietBy(frame)) {
-            int64_t to = next != Step::kNone ? frameOf(nextAt) : lastMoveFrame();
+        while (!over && frame < limit) {
+            int64_t to = 0;
+            if (next != Step::kNone) {
+                to = frameOf(nextAt);
+            } else {
+                to = lastMoveFrame();
+                if (to <= frame) return;   // quiet
+            }
             if (hintAt != kNever) to = std::min(to, frameOf(hintAt));
             frame = std::max(frame + 1, std::min(to, limit));
             runTo(frame);

@@ -107,6 +107,12 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
                 return false;
             }
             options.player = value;
+        } else if (name == "--play") {
+            if (value != "simulated" && value != "full") {
+                error = "--play wants simulated or full";
+                return false;
+            }
+            options.play = value;
         } else if (name == "--levels") {
             if (!parseLevelRange(value, options.levels)) {
                 error = "--levels wants W-L or W-L..W-L, for example 1-1..1-30";

@@ -20,6 +20,7 @@ struct Options {
     long long seed = 1;    // first seed of the bot's games; run i of a level plays seed + i
     std::vector<LevelRef> levels;   // empty: every level
     std::string player = "greedy";  // the bot: greedy (the game's) or careful (looks ahead)
+    std::string play = "simulated"; // how games are played: simulated (in this process) or full (the game)
 };
 
 // Fills defaults from where the tool was built and parses "--name value" pairs.

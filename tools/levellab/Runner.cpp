@@ -8,12 +8,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <thread>
+
+#include "LevelData.h"
+#include "LevelText.h"
+#include "Simulation.h"
 
 extern char** environ;
 
@@ -121,7 +129,127 @@ void finishWorker(Worker& worker) {
     if (!worker.dataDir.empty()) std::filesystem::remove_all(worker.dataDir, ignored);
 }
 
+PlayMode g_mode = PlayMode::kSimulated;
+std::string g_levelFolder = std::string(GAME_RESOURCES_DIR) + "/config";
+
+// The level file a batch plays, as the game would find it: its resource folder first.
+bool readBatchLevel(const Batch& batch, board::LevelSpec& out) {
+    const std::string name = "stage" + std::to_string(batch.level.world) + "_" + std::to_string(batch.level.level) + ".txt";
+    std::vector<std::string> places;
+    if (!batch.resources.empty()) places.push_back(batch.resources + "/config/" + name);
+    places.push_back(g_levelFolder + "/" + name);
+    for (const std::string& path : places) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) continue;
+        std::stringstream text;
+        text << in.rdbuf();
+        LevelRecord record;
+        LevelText::record(text.str(), record);
+        out = board::levelSpecOf(record);
+        return true;
+    }
+    return false;
+}
+
+void simulateBatch(Batch& batch, std::atomic<int>& done) {
+    board::LevelSpec level;
+    if (!readBatchLevel(batch, level)) {
+        batch.failure = "level " + levelIdOf(batch.level) + ": no level file";
+        done += batch.runs;
+        return;
+    }
+    for (int run = 0; run < batch.runs; ++run) {
+        const board::SimulatedGame game = board::simulateGame(level, long(batch.firstSeed + run));
+        GameResult r;
+        r.won = game.won;
+        r.stars = game.stars;
+        r.movesUsed = game.movesUsed;
+        r.movesLeft = game.movesLeft;
+        r.score = game.score;
+        r.turns = game.turns;
+        r.goallessTurns = game.goallessTurns;
+        r.stuck = !game.finished;
+        batch.results.push_back(r);
+        ++done;
+    }
+}
+
+void simulateBatches(std::vector<Batch*>& queue, int jobs, int total, const std::string& label) {
+    std::atomic<size_t> next{0};
+    std::atomic<int> done{0};
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> threads;
+    for (int j = 0; j < std::max(1, jobs); ++j) {
+        threads.emplace_back([&] {
+            for (size_t i; (i = next++) < queue.size();) simulateBatch(*queue[i], done);
+        });
+    }
+    std::atomic<bool> finished{false};
+    std::thread progress([&] {
+        while (!finished) {
+            drawProgress(label, std::min(int(done), total), total, start);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    for (std::thread& t : threads) t.join();
+    finished = true;
+    progress.join();
+    drawProgress(label, total, total, start);
+}
+
 }  // namespace
+
+bool parsePlayMode(const std::string& text, PlayMode& out) {
+    if (text == "simulated") out = PlayMode::kSimulated;
+    else if (text == "full") out = PlayMode::kFullGame;
+    else return false;
+    return true;
+}
+
+void setPlayMode(PlayMode mode, const std::string& levelFolder) {
+    g_mode = mode;
+    if (!levelFolder.empty()) g_levelFolder = levelFolder;
+}
+
+std::vector<std::string> compareModes(const std::string& game, const std::vector<LevelRef>& levels, int runs,
+                                      long long firstSeed, int jobs) {
+    const PlayMode mode = g_mode;
+    std::vector<Batch> simulated, full;
+    for (const LevelRef& ref : levels) {
+        Batch batch;
+        batch.level = ref;
+        batch.runs = runs;
+        batch.firstSeed = firstSeed;
+        simulated.push_back(batch);
+        full.push_back(batch);
+    }
+    g_mode = PlayMode::kSimulated;
+    runBatches(game, simulated, jobs, "simulated");
+    g_mode = PlayMode::kFullGame;
+    runBatches(game, full, jobs, "full game");
+    g_mode = mode;
+    std::vector<std::string> out;
+    auto text = [](const GameResult& r) {
+        return std::string(r.won ? "won" : "lost") + " stars " + std::to_string(r.stars) + " score " +
+               std::to_string(r.score) + " moves used " + std::to_string(r.movesUsed) + " left " +
+               std::to_string(r.movesLeft) + " turns " + std::to_string(r.turns) + " goalless " +
+               std::to_string(r.goallessTurns) + (r.stuck ? " stuck" : "");
+    };
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const Batch &a = simulated[i], &b = full[i];
+        const std::string id = levelIdOf(levels[i]);
+        if (!a.failure.empty() || !b.failure.empty()) {
+            out.push_back(id + ": " + (a.failure.empty() ? b.failure : a.failure));
+            continue;
+        }
+        for (size_t g = 0; g < a.results.size() && g < b.results.size(); ++g) {
+            if (text(a.results[g]) != text(b.results[g]))
+                out.push_back(id + " game " + std::to_string(g + 1) + ": simulated " + text(a.results[g]) +
+                              ", full game " + text(b.results[g]));
+        }
+    }
+    return out;
+}
 
 std::string levelIdOf(const LevelRef& ref) { return std::to_string(ref.world) + "-" + std::to_string(ref.level); }
 
@@ -154,6 +282,12 @@ void runBatches(const std::string& game, std::vector<Batch>& batches, int jobs, 
         batch.failure.clear();
         total += batch.runs;
         queue.push_back(&batch);
+    }
+    if (g_mode == PlayMode::kSimulated) {
+        std::vector<Batch*> all(queue.begin(), queue.end());
+        simulateBatches(all, jobs, total, label);
+        std::fprintf(stderr, "\n");
+        return;
     }
     auto start = std::chrono::steady_clock::now();
     int done = 0;

@@ -35,8 +35,22 @@ struct Batch {
 // Reads one line of the bot's output; false for lines that are not a game's result.
 bool parseResultLine(const std::string& line, int moveLimit, GameResult& out);
 
-// Runs every batch with at most `jobs` processes at a time, drawing a progress bar on
-// standard error. `label` names the work in the bar.
+// How the games are played: by the simulation in this process (the default: the same
+// games as the bot on the play screen, with nothing drawn), or by the full game, one
+// `game --headless --autoplay` process per batch.
+enum class PlayMode { kSimulated, kFullGame };
+bool parsePlayMode(const std::string& text, PlayMode& out);   // "simulated" or "full"
+// The mode, and the folder of level files the simulation reads when a batch's resource
+// folder has none of its own (the game's own levels by default).
+void setPlayMode(PlayMode mode, const std::string& levelFolder);
+
+// Runs every batch with at most `jobs` processes (or threads) at a time, drawing a
+// progress bar on standard error. `label` names the work in the bar.
 void runBatches(const std::string& game, std::vector<Batch>& batches, int jobs, const std::string& label);
+
+// Plays `runs` games of each level both ways and lists every game whose result differs
+// (none when the simulation is the game it stands for).
+std::vector<std::string> compareModes(const std::string& game, const std::vector<LevelRef>& levels, int runs,
+                                      long long firstSeed, int jobs);
 
 }  // namespace levellab

@@ -5,10 +5,15 @@
 //   levellab balance --runs N [--jobs J] [--seed S] [--levels W-L..W-L] [--game PATH] [--out DIR]
 //   levellab tune --runs N [--jobs J] [--seed S] [--levels W-L..W-L] [--game PATH] [--plan FILE]
 //   levellab verdict FILE [--runs N] [--seed S] [--player greedy|careful] [--jobs J] [--game PATH]
+// Games are played by the simulation in this process; --play full plays them in the game
+// itself (`game --autoplay`, one process per batch), game for game the same results.
 // Paths default to this source tree (the plan, Resources/config, docs) and to the `game`
 // beside this executable; balance and tune also take --plan and --config.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +22,7 @@
 #include "Generate.h"
 #include "Options.h"
 #include "Plan.h"
+#include "Runner.h"
 #include "VerdictCommand.h"
 
 namespace {
@@ -28,7 +34,8 @@ void usage() {
                  "       levellab balance --runs N [--jobs J] [--seed S] [--levels W-L..W-L] [--game PATH] [--out DIR]\n"
                  "       levellab tune --runs N [--jobs J] [--seed S] [--levels W-L..W-L] [--game PATH] [--plan FILE]\n"
                  "       levellab verdict FILE [--runs N] [--seed S] [--player greedy|careful] [--jobs J] [--game PATH]\n"
-                 "balance and tune also take --plan FILE and --config DIR\n");
+                 "balance and tune also take --plan FILE and --config DIR\n"
+                 "balance, tune and verdict take --play simulated|full (default simulated)\n");
 }
 
 int generate(const levellab::Options& options) {
@@ -42,8 +49,26 @@ int generate(const levellab::Options& options) {
     return 0;
 }
 
+// The game plays its own levels: on those the simulation must give the full game's
+// results, game for game (a sample of levels, a few games each).
+std::vector<std::string> compareOnSample(const levellab::Options& options) {
+    std::error_code ec;
+    const auto shipped = std::filesystem::weakly_canonical(std::string(GAME_RESOURCES_DIR) + "/config", ec);
+    if (std::filesystem::weakly_canonical(options.config, ec) != shipped) return {};
+    if (access(options.game.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "levellab check: no game at %s; the simulation is not compared with it\n",
+                     options.game.c_str());
+        return {};
+    }
+    std::vector<levellab::LevelRef> sample;
+    const std::vector<levellab::LevelRef> all = levellab::allLevels();
+    for (size_t i = 0; i < all.size(); i += 10) sample.push_back(all[i]);
+    return levellab::compareModes(options.game, sample, 4, options.seed, options.jobs);
+}
+
 int check(const levellab::Options& options) {
     std::vector<std::string> problems = levellab::checkLevelSet(options.config);
+    for (const std::string& line : compareOnSample(options)) problems.push_back(line);
     for (const std::string& line : problems) std::printf("%s\n", line.c_str());
     if (!problems.empty()) {
         std::fprintf(stderr, "levellab check: %zu problems in %s\n", problems.size(), options.config.c_str());
@@ -80,6 +105,9 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
+    levellab::PlayMode mode = levellab::PlayMode::kSimulated;
+    levellab::parsePlayMode(options.play, mode);
+    levellab::setPlayMode(mode, options.config);
     if (command == "generate") return generate(options);
     if (command == "check") return check(options);
     if (command == "balance") return levellab::runBalance(options, false);
