@@ -11,6 +11,7 @@
 #include "GoalTick.h"
 #include "MapGrid.h"
 #include "Shade.h"
+#include "StageInfo.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Sprite.h"
@@ -139,6 +140,12 @@ std::vector<int> landingShares(int drop, int fliers) {
     return out;
 }
 
+bool swapLessonDue(int world, int level) {
+    if (world != 1 || level != 1) return false;
+    if (FileHelper::getIntDataFromSD(kSwapTaughtKey, 0) == 1) return false;
+    return getStageInfo(world, level).state != kStagePassed;
+}
+
 bool reduceMotion() { return FileHelper::getIntDataFromSD(kReduceMotionKey, 0) == 1; }
 void setReduceMotion(bool on) { FileHelper::saveDataToSD(kReduceMotionKey, on ? 1 : 0); }
 
@@ -175,11 +182,12 @@ std::string text(const char* format, int value) {
 
 bool PlayFeel::active() const { return overlay && !Director::getInstance()->arePicturesSkipped(); }
 
-void PlayFeel::attach(Node* overlayNode, BoardNode* boardNode, Label* score,
+void PlayFeel::attach(Node* overlayNode, BoardNode* boardNode, Label* score, bool teach,
                       const std::vector<RefPtr<Candy>>* candies, const std::vector<RefPtr<MapGrid>>* maps,
                       const std::vector<RefPtr<Candy>>* keys) {
     overlay = overlayNode;
     board = boardNode;
+    lessonDue = teach;
     scoreLabel = score;
     candyGoals = candies;
     mapGoals = maps;
@@ -246,7 +254,38 @@ void PlayFeel::landed(Node* icon, int share) {
     showCount(*goal);
 }
 
+bool PlayFeel::wantsSwapLesson() const { return lessonDue && !lessonHand && active(); }
+
+void PlayFeel::showSwapLesson(int moverRow, int moverColumn, int targetRow, int targetColumn) {
+    if (!wantsSwapLesson()) return;
+    Sprite* hand = Sprite::create("game/tutorial_hand.png");
+    if (!hand) return;
+    lessonHand = hand;
+    hand->setName("swap_lesson");
+    hand->setScale(1.2f);
+    // the fingertip on the piece
+    hand->setAnchorPoint(Vec2(30.f / 84.f, 1.f - 6.f / 104.f));
+    const Vec2 from((moverColumn + 0.5f) * kCellSize, (moverRow + 0.5f) * kCellSize);
+    const Vec2 to((targetColumn + 0.5f) * kCellSize, (targetRow + 0.5f) * kCellSize);
+    hand->setPosition(from);
+    hand->setOpacity(0);
+    overlay->addChild(hand, kBannerZ);
+    // press on the piece, drag it onto its neighbour, lift, and again
+    hand->runAction(RepeatForever::create(Sequence::create(
+        CallFuncN::create([from](Node* node) { node->setPosition(from); }), FadeTo::create(0.25f, 255),
+        ScaleTo::create(0.15f, 1.05f), DelayTime::create(0.15f), MoveTo::create(0.55f, to), DelayTime::create(0.2f),
+        ScaleTo::create(0.15f, 1.2f), FadeTo::create(0.3f, 0), DelayTime::create(0.35f))));
+}
+
 void PlayFeel::swapTried(bool made) {
+    if (lessonHand) {   // taught: the hand goes and never comes back
+        removeNode(lessonHand.get());
+        lessonHand = nullptr;
+    }
+    if (lessonDue) {
+        lessonDue = false;
+        FileHelper::saveDataToSD(feel::kSwapTaughtKey, 1);
+    }
     if (!active()) return;
     AudioTools::getInstance()->playerEffectMusic(made ? "music/swap.mp3" : "music/swap_back.mp3", 0);
 }

@@ -76,6 +76,12 @@ float praiseHeight(const std::vector<Span>& popUps, float boardHeight, float pra
 // flying to it lands, and ends on the goal's own count with the last of them.
 std::vector<int> landingShares(int drop, int fliers);
 
+// The stored mark of a player who has made a first swap: the hand that shows how is
+// never shown again.
+constexpr const char* kSwapTaughtKey = "KEY_SWAP_TAUGHT";
+// The hand shows on the first level while nobody has swapped nor passed it.
+bool swapLessonDue(int world, int level);
+
 // The stored switch: 1 keeps the board's movements short (no shake, short pop-ups).
 constexpr const char* kReduceMotionKey = "KEY_REDUCE_MOTION";
 bool reduceMotion();
@@ -92,12 +98,18 @@ class PlayFeel {
 public:
     // `screen` holds the board and the top bar; `overlay` is laid over the board with the
     // board's own size, scale and position, so board units place the effects.
-    void attach(engine::Node* overlay, BoardNode* board, engine::Label* scoreLabel,
+    // `lessonDue`: the first swap is still to be taught (swapLessonDue).
+    void attach(engine::Node* overlay, BoardNode* board, engine::Label* scoreLabel, bool lessonDue,
                 const std::vector<engine::RefPtr<Candy>>* candyGoals,
                 const std::vector<engine::RefPtr<MapGrid>>* mapGoals,
                 const std::vector<engine::RefPtr<Candy>>* keyGoals);
 
     void swapMade();
+    // The board is quiet before the first swap of a new player: a hand shows the swap of
+    // this move (mover to target, cells in board units) until a swap is tried.
+    bool wantsSwapLesson() const;
+    void showSwapLesson(int moverRow, int moverColumn, int targetRow, int targetColumn);
+    bool isSwapLessonShown() const { return lessonHand != nullptr; }
     // A swap was tried: it made a line and stands, or it plays back.
     void swapTried(bool made);
     // The refill of a pass: pieces landing make their sound as the first of them lands.
@@ -165,6 +177,8 @@ private:
     int shownScore = 0, targetScore = 0;
     float countFrom = 0, countTime = 0;
     bool over = false;
+    bool lessonDue = false;
+    engine::RefPtr<engine::Node> lessonHand;
     double lastCollectSound = -1;
     const char* banner = nullptr;
     std::vector<GoalShown> goalsShown;

@@ -227,7 +227,7 @@ void PlayGameLayer::attachFeel() {
     overlay->setPosition(board->getPosition());
     overlay->setName(kBoardOverlayName);
     addChild(overlay, 2);
-    feel.attach(overlay, static_cast<BoardNode*>(board), scoreLabel, &goals.candies, &goals.cells, &goals.keys);
+    feel.attach(overlay, static_cast<BoardNode*>(board), scoreLabel, feel::swapLessonDue(world, level), &goals.candies, &goals.cells, &goals.keys);
 }
 
 Node* PlayGameLayer::getBoardNode() const {
@@ -798,7 +798,17 @@ void PlayGameLayer::loopCheck() {
         break;
     case TurnStep::kQuiet:
         feel.boardQuiet();
-        if (!isGameSolvable()) regenerateCandy();
+        if (!isGameSolvable()) {
+            regenerateCandy();
+        } else if (feel.wantsSwapLesson()) {
+            CandyTypes types;
+            TileMap cells;
+            candyTypes(types);
+            cellTypes(cells);
+            Move move;
+            if (findFirstMove(types, cells, move))   // the hint's move
+                feel.showSwapLesson(move.moverRow, move.moverColumn, move.targetRow, move.targetColumn);
+        }
         break;
     }
 }

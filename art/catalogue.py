@@ -86,6 +86,7 @@ def images():
     out["game/pause.png"] = screens.pause_button
     out["game/select.png"] = pieces.selection_mark
     out["game/goal_tick.png"] = screens.goal_tick
+    out["game/tutorial_hand.png"] = screens.tutorial_hand
     # cells
     out["grid/grid_1.png"] = lambda: pieces.plain_cell(False)
     out["grid/grid_2.png"] = lambda: pieces.plain_cell(True)

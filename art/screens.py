@@ -373,19 +373,25 @@ def top_bar():
     stripes = [path("M%d 0 l40 0 l-120 260 l-40 0 Z" % (x), fill="#ffffff", fill_opacity=0.08)
                for x in range(0, 1000, 110)]
     svg.add(group(stripes, clip_path=clip))
-    # candy jar between the panels
+    # candy jar between the panels: a sweet-shop jar packed to the brim, the lid open on
+    # a little heap, plainly an ornament (half full, it read as a meter that never moved)
     jx, jy = 408, 120
     svg.add(rrect(jx - 58, jy - 64, 116, 150, 40, fill="#dff6ff", fill_opacity=0.55, stroke="#ffffff",
                   stroke_width=4))
     rng = random.Random(7)
-    for k in range(12):
-        idx = k % 6
-        x = jx - 36 + (k % 4) * 24 + rng.uniform(-4, 4)
-        y = jy + 60 - (k // 4) * 26 + rng.uniform(-3, 3)
+    for k in range(22):
+        idx = (k * 5) % 6
+        row = k // 4 if k < 20 else 5
+        x = jx - 36 + (k % 4) * 24 + (12 if row % 2 else 0) * (1 if k % 4 < 3 else 0) + rng.uniform(-3, 3)
+        if k >= 20:
+            x = jx - 14 + (k - 20) * 26 + rng.uniform(-3, 3)
+        y = jy + 60 - row * 25 + rng.uniform(-3, 3)
         cand = pieces.CANDY_DRAWERS[idx](svg)
-        svg.add(group([cand], transform="translate(%.1f %.1f) scale(0.3) translate(-45.5 -45.5)" % (x, y)))
+        svg.add(group([cand], transform="translate(%.1f %.1f) rotate(%d) scale(0.3) translate(-45.5 -45.5)"
+                      % (x, y, rng.randint(-25, 25)), ))
     svg.add(rrect(jx - 58, jy - 64, 116, 150, 40, fill="none", stroke="#6a9ac0", stroke_width=2))
-    svg.add(rrect(jx - 44, jy - 78, 88, 22, 10, fill="#ffd21a", stroke="#a06a00", stroke_width=3))
+    svg.add(rrect(jx - 44, jy - 78, 88, 22, 10, fill="#ffd21a", stroke="#a06a00", stroke_width=3,
+                  transform="rotate(-14 %d %d)" % (jx + 50, jy - 70)))
     svg.add(rrect(jx - 40, jy - 54, 16, 90, 8, fill="#ffffff", fill_opacity=0.6))
     return svg
 
@@ -578,4 +584,31 @@ def rate_dialog():
     for k in range(5):
         svg.add(ui.star(svg, 280 + (k - 2) * 90, 250, 38, True))
     svg.add(body_text("Tell us with a few stars!", 280, 350, 30, fill="#ff5fa2", stroke="#ffffff", stroke_width=7))
+    return svg
+
+
+def tutorial_hand():
+    """84 x 104: a gloved hand pointing up with its index finger; the fingertip is at
+    (30, 6), which the game puts on the piece to swap."""
+    svg = Svg(84, 104)
+    outline, glove, shade = "#5a1448", "#ffffff", "#f1d9ec"
+    parts = []
+
+    def shape(element_fn, *args):
+        parts.append(element_fn(*args, fill=glove, stroke=outline, stroke_width=4))
+
+    shadow = [rrect(24, 12, 14, 50, 7), rrect(36, 40, 14, 30, 7), rrect(48, 44, 14, 28, 7),
+              rrect(60, 48, 13, 26, 6.5), rrect(20, 52, 54, 46, 18)]
+    parts.append(group(shadow, fill="#2a0b3a", fill_opacity=0.3, transform="translate(3 4)",
+                       filter=svg.blur_filter(2)))
+    shape(rrect, 20, 52, 54, 46, 18)      # palm
+    shape(rrect, 60, 48, 13, 26, 6.5)     # little finger, folded
+    shape(rrect, 48, 44, 14, 28, 7)       # ring finger
+    shape(rrect, 36, 40, 14, 30, 7)       # middle finger
+    shape(rrect, 23, 4, 14, 58, 7)        # index finger, pointing
+    parts.append(path("M22 66 C10 62 6 72 14 78 L28 86", fill=glove, stroke=outline, stroke_width=4,
+                      stroke_linecap="round"))   # thumb
+    parts.append(path("M30 86 L62 86", stroke=shade, stroke_width=5, stroke_linecap="round"))
+    parts.append(rrect(16, 92, 62, 10, 5, fill="#ff8fc8", stroke=outline, stroke_width=3))   # cuff
+    svg.add(group(parts))
     return svg

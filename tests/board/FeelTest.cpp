@@ -217,3 +217,36 @@ TEST_F(BoardTest, TheLastMoveThatLeavesGoalsOpenSaysOutOfMoves) {
 }
 
 }  // namespace
+
+namespace {
+
+bool lessonShown() {
+    std::vector<engine::Node*> stack{engine::Director::getInstance()->getRunningScene()};
+    while (!stack.empty()) {
+        engine::Node* node = stack.back();
+        stack.pop_back();
+        if (node->getName() == "swap_lesson" && node->isVisible()) return true;
+        for (engine::Node* child : node->getChildren()) stack.push_back(child);
+    }
+    return false;
+}
+
+TEST_F(BoardTest, AHandShowsTheFirstSwapOnTheFirstLevelUntilTheFirstSwapAndNeverAgain) {
+    ASSERT_TRUE(start(threeInRow3()));   // level 1-1 of a fresh store
+    EXPECT_TRUE(lessonShown());
+    swapCells(2, 4, 3, 4);
+    EXPECT_FALSE(lessonShown()) << "the first swap ends the lesson";
+    EXPECT_EQ(FileHelper::getIntDataFromSD(feel::kSwapTaughtKey, 0), 1) << "and it is stored";
+    tick(3.0);
+    EXPECT_FALSE(lessonShown());
+    ASSERT_TRUE(start(threeInRow3()));
+    EXPECT_FALSE(lessonShown()) << "never shown again";
+
+    FileHelper::saveDataToSD(feel::kSwapTaughtKey, 0);
+    BoardLevel later = threeInRow3();
+    later.level = 2;
+    ASSERT_TRUE(start(later));
+    EXPECT_FALSE(lessonShown()) << "only the first level teaches";
+}
+
+}  // namespace
