@@ -102,8 +102,8 @@ describe("the page as the game's host", LONG, () => {
   test("the browser's back goes back inside the game and leaves the page only from the main menu", LONG, async () => {
     const page = await freshPage(browser);
     try {
-      // The page the player came from (any other page of the site).
-      await page.goto(`${site.url}icon.svg`, { waitUntil: "load" });
+      // The page the player came from (any other address of the site).
+      await page.goto(`${site.url}previous.html`, { waitUntil: "load" });
       await openAutomated(page, site.url, "&time=5");
       const game = browserDriver(page);
       await settleOn(game, "MainMenuLayer");
@@ -122,8 +122,8 @@ describe("the page as the game's host", LONG, () => {
       await back("MainMenuLayer");
       // On the menu, back leaves for the page the player came from.
       await page.goBack();
-      for (let i = 0; i < 100 && !page.url().endsWith("icon.svg"); ++i) await new Promise((done) => setTimeout(done, 100));
-      assert.match(page.url(), /icon\.svg$/);
+      for (let i = 0; i < 100 && !page.url().endsWith("previous.html"); ++i) await new Promise((done) => setTimeout(done, 100));
+      assert.match(page.url(), /previous\.html$/);
     } catch (error) {
       error.message += `\npage log:\n${pageLog(page)}`;
       throw error;
