@@ -176,6 +176,7 @@ PlayHud buildPlayHud(Layer* screen, int world, int level, int score, int moves,
 
     Sprite* topBar = imageOrEmpty("game/top_bg.png");
     hud.topBar = topBar;
+    topBar->setName("top_bar");
     screen->addChild(topBar);
 
     hud.scoreLabel = addNumberPanel(topBar, "game/score_bg.png", 0.722f, score, 0.5f, 0.4f);
@@ -183,6 +184,7 @@ PlayHud buildPlayHud(Layer* screen, int world, int level, int score, int moves,
 
     Sprite* goalPanel = imageOrEmpty("game/target_bg.png");
     goalPanel->setPosition(at(topBar, 0.19f, 0.5f));
+    goalPanel->setName("goal_panel");
     topBar->addChild(goalPanel);
     goals.build(goalPanel, candyGoals, mapGoals, keyGoals);
 
@@ -190,6 +192,7 @@ PlayHud buildPlayHud(Layer* screen, int world, int level, int score, int moves,
     title->setContentSize(Size(200.f, 48.f));
     title->setAnchorPoint(Vec2(0.5f, 0.5f));
     hud.title = title;
+    title->setName("level_title");
     screen->addChild(title);
     Sprite* titleImage = imageOrEmpty("game/level_title.png");
     titleImage->setPosition(at(title, 0.24f, 0.5f));
