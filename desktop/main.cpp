@@ -190,6 +190,8 @@ int main(int argc, char** argv) {
 
     engine::PlatformOptions platformOptions;
     platformOptions.headless = options.headless;
+    // The bot's games are never heard: no mixer is opened, so none has to be closed.
+    platformOptions.mixer = !options.autoplay && !options.simulate;
     platformOptions.framePixels = engine::Size(static_cast<float>(options.windowWidth),
                                                static_cast<float>(options.windowHeight));
     // Frame timings are measured on the phone-sized picture unless another is asked for.

@@ -19,6 +19,7 @@
 #include "GameApp.h"
 #include "LevelData.h"
 #include "Simulation.h"
+#include "StageInfo.h"
 #include "engine/Engine.h"
 
 namespace {
@@ -225,6 +226,10 @@ int runSimulation(const AutoplayOptions& options) {
     getLevel(options.world, options.level, record);
     const board::LevelSpec level = board::levelSpecOf(record);
     const long long firstSeed = options.firstSeed >= 0 ? options.firstSeed : (long long)engine::Clock::nowSeconds();
+    // A won game is stored as the play screen stores it, so a data folder ends as the
+    // full game's games would leave it.
+    if (options.scratchStore) engine::UserDefault::setFileLayer(scratchStoreFiles());
+    bool broken = false;
     const auto wallStart = std::chrono::steady_clock::now();
     int wins = 0;
     std::string out;
@@ -242,13 +247,20 @@ int runSimulation(const AutoplayOptions& options) {
         r.turns = game.turns;
         r.goallessTurns = game.goallessTurns;
         r.virtualSeconds = game.virtualSeconds();
-        if (r.won) ++wins;
+        if (r.won) {
+            ++wins;
+            saveWonLevel(options.world, options.level, r.stars, r.score);
+        }
         out += resultLine(options, run, r);
         out += '\n';
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::cout << out << summaryLine(options, wins, wall) << std::endl;
-    return 0;
+    if (options.scratchStore) {
+        if (!saveScratchStore()) broken = true;
+        engine::UserDefault::setFileLayer(nullptr);
+    }
+    return broken ? 1 : 0;
 }
 
 int runAutoplay(const AutoplayOptions& options) {

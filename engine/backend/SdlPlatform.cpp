@@ -336,7 +336,7 @@ bool SdlPlatform::init(const PlatformOptions& options) {
     director->setRenderer(im.renderer.get());
 
     // The real mixer also runs headless, on SDL's silent driver, so the same code plays.
-    std::unique_ptr<AudioDevice> audio(SdlMixerAudioDevice::open());
+    std::unique_ptr<AudioDevice> audio(options.mixer ? SdlMixerAudioDevice::open() : nullptr);
     AudioEngine::setDevice(audio ? std::move(audio) : AudioEngine::createSilentDevice());
 
     std::vector<std::string> paths = options.resourceDirs;

@@ -1,7 +1,11 @@
 // The match's generator and the game with no screen against the game on its screen.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +47,30 @@ TEST(Simulation, PlaysTheSameGamesAsAutoplay) {
         ASSERT_EQ(b.size(), a.size()) << level;
         for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(withoutWallTime(b[i]), withoutWallTime(a[i])) << level;
     }
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Its wins are stored as the play screen stores them: the same data folder afterwards.
+TEST(Simulation, LeavesTheDataFolderAsAutoplayDoes) {
+    if (!gameExecutableExists()) GTEST_SKIP() << "the game is not built";
+    char pattern[] = "/tmp/simulation-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const GameRun played = runGame({"--headless", "--autoplay", "2-5", "--runs", "6", "--time", "77",
+                                    "--data-dir", folder + "/played"});
+    const GameRun simulated = runGame({"--simulate", "2-5", "--runs", "6", "--time", "77", "--data-dir", folder + "/simulated"});
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    ASSERT_EQ(simulated.exitCode, 0) << simulated.err;
+    const std::string stored = fileText(folder + "/played/settings.dat");
+    EXPECT_NE(stored.find("stage_2_5"), std::string::npos) << stored;
+    EXPECT_EQ(fileText(folder + "/simulated/settings.dat"), stored);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Simulation, RefusesALevelThatIsNotThere) {

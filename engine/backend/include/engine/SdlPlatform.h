@@ -25,6 +25,10 @@ struct PlatformOptions {
     std::vector<std::string> resourceDirs;  // searched in order, before the built-in assets
     std::string builtInResources;        // the game's own asset folder
     bool audio = true;                   // false: a silent device even with a window
+    // false: no mixer at all, the engine's own silent device from the start. For runs that
+    // nothing hears (the bot): SDL's silent driver still runs a mixing thread, and closing
+    // it waits out that thread's sleep.
+    bool mixer = true;
     // How a window draws: "opengl" (SDL's accelerated renderer), "software" (SDL's software
     // renderer straight to the window's framebuffer), or "auto": OpenGL unless it runs on a
     // software rasteriser, where SDL's own software renderer is several times faster.
