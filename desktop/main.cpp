@@ -39,7 +39,9 @@ const char* const kWindowIcon = "desktop/icon.png";   // an asset
 #error "GAME_APP_ID must give the desktop entry's id"
 #endif
 const char* const kAlreadyRunning = "Sugar Swap is already running";
-// The smallest window at which the screens' smallest text stays readable.
+// The smallest window: half the 720 x 1280 design, where the smallest text (the panels'
+// captions) is still legible, and which still fits a 768-pixel-high laptop screen with its
+// title bar and panel.
 const engine::Size kMinimumWindow(360.f, 640.f);
 const int kBadUsage = 2;
 const int kStartFailed = 1;

@@ -9,7 +9,7 @@ PKGS=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
   libjsoncpp-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool clang libclang-rt-14-dev python3
+  xvfb xauth xdotool x11-utils clang libclang-rt-14-dev python3
   desktop-file-utils appstream   # validate the installed menu entry and metainfo
   lintian                        # the .deb as a distribution checks it
   openbox                        # a window manager under Xvfb, for full screen

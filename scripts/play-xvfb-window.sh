@@ -1,6 +1,7 @@
-# Phases 2-4 of scripts/play-xvfb.sh (sourced by it, inside its X server): the window
+# Phases 2-5 of scripts/play-xvfb.sh (sourced by it, inside its X server): the window
 # resized to other shapes with every screen's buttons clicked where they are drawn, full
-# screen and back, and a level won by the keyboard alone.
+# screen and back, a level won by the keyboard alone, the smallest window, and a second copy
+# on the same data folder saying so in a message box.
 #
 # The game reads automation commands on standard input (a coprocess); between commands
 # nothing runs, so every click and key is sent by xdotool, then a `wait` lets the game
@@ -328,3 +329,39 @@ click retry 1.5
 expect_host '"onPageEnd","params":{"page":"FinishPage"}' "the win page's retry button at 1000 x 700"
 stop_game
 echo "play-xvfb: OK: level 1-1 won by the keyboard alone"
+
+# --- the smallest window, and a second copy started as from the menu ---------------------
+start_game "single"
+send "wait 1" >/dev/null
+xdotool windowsize "$wid" 200 300
+sleep 0.5
+send "wait 0.2" >/dev/null
+read -r small_w small_h <<<"$(window_size)"
+[ "$small_w" -ge 360 ] && [ "$small_h" -ge 640 ] || fail "the window shrank to $small_w x $small_h, below its 360 x 640 minimum"
+shot "minimum-360x640"
+# A second copy on the same data folder, as the menu starts it (no terminal to read): it
+# says so in a message box and, once the box is closed, exits with code 1.
+"$game" --data-dir "$work/single" >"$work/second.out" 2>"$work/second.err" </dev/null &
+second=$!
+box=""
+for _ in $(seq 1 100); do
+    # (xdotool's search skips a window without a class, as SDL's message box is)
+    box="$(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "Sugar Swap": .*/\1/p' |
+           while read -r id; do [ "$((id))" != "$wid" ] && echo "$((id))"; done | head -n 1 || true)"
+    [ -n "$box" ] && break
+    kill -0 "$second" 2>/dev/null || break
+    sleep 0.1
+done
+[ -n "$box" ] || fail "a second copy showed no message box ($(cat "$work/second.err"))"
+kill -0 "$second" 2>/dev/null || fail "the second copy did not wait for its message box to be closed"
+if [ -n "$shots" ]; then sleep 0.3; import -window "$box" "$shots/second-copy-message.png"; fi
+xdotool windowactivate --sync "$box" 2>/dev/null || true
+xdotool key --window "$box" Return
+for _ in $(seq 1 50); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$second" 2>/dev/null; then kill "$second"; fail "the message box did not close on Enter"; fi
+status=0
+wait "$second" || status=$?
+[ "$status" = 1 ] || fail "the second copy exited with $status, not 1"
+grep -q "another copy of the game is using the data folder" "$work/second.err" || fail "the second copy's error line is missing"
+stop_game
+echo "play-xvfb: OK: the window keeps its 360 x 640 minimum; a second copy says so in a message box"
