@@ -512,7 +512,9 @@ void PlayFeel::flyToGoals(const ActionMarks pieceMarks, const CandyTypes types, 
         plans.push_back(Plan{goal, std::min(countOf(icon), std::max(0, cleared)), {}});
         return &plans.back();
     };
-    for (const RefPtr<Candy>& icon : *candyGoals) planFor(icon.get(), tally.candies[icon->getCandyType()]);
+    // a level file may ask for a candy type no piece has: nothing of it is ever cleared
+    auto clearedOf = [&](int type) { return type >= 0 && type <= board::kCakeMax ? tally.candies[type] : 0; };
+    for (const RefPtr<Candy>& icon : *candyGoals) planFor(icon.get(), clearedOf(icon->getCandyType()));
     for (const RefPtr<MapGrid>& icon : *mapGoals)
         planFor(icon.get(), icon->getType() == kCellDonut ? tally.donuts : tally.layers);
     for (const RefPtr<Candy>& icon : *keyGoals) planFor(icon.get(), tally.keys);

@@ -184,6 +184,8 @@ TEST_F(BoardTest, AGoalsCountFallsAsItsPiecesLandAndTheLevelSaysItIsWonBeforeIts
     level.candyGoals = {candyGoal(1, 3)};
     level.mapGoals.clear();
     ASSERT_TRUE(start(level));
+    // the result page replaces the play scene; keep the screen alive to read it afterwards
+    const engine::RefPtr<PlayGameLayer> keep(screen);
     const Candy* icon = screen->getCandyTargets()[0].get();
     swapCells(2, 4, 3, 4);
     tick(kPassDelay);
