@@ -27,6 +27,10 @@ constexpr int kMinBatch = 10;
 constexpr int kFirstLevelsRate = 95;     // the first five levels: the bot wins this often
 constexpr int kFloorRate = 15;           // no level below this
 constexpr int kThreeStarMovesLeft = 3;   // a win with this many moves left earns three stars
+// Every fifth level is a test and the one after it a rest; between other neighbours of a
+// world the win rate moves at most this many points, so the curve has no cliff.
+constexpr int kTestEvery = 5;   // "every fifth level" on the page
+constexpr int kMaxNeighbourJump = 20;
 // Limits a player finds fair: fewer moves feel like a trick, more become a grind.
 constexpr int kMinMoves = 10;
 constexpr int kMaxMoves = 40;
@@ -181,6 +185,21 @@ void writeReport(const Options& options, const std::vector<LevelRun>& runs, doub
     out << "| every level won at least once with three stars | " << (runs.size() - noThreeStars) << " of "
         << runs.size() << " levels" << (noThreeStars ? " (not: " + noThreeStarList + ")" : "") << " | "
         << (noThreeStars ? "**no**" : "yes") << " |\n";
+    double largestJump = -1;
+    std::string jumpPair;
+    for (size_t i = 1; i < runs.size(); ++i) {
+        const LevelRun& a = runs[i - 1];
+        const LevelRun& b = runs[i];
+        const bool neighbours = a.ref.world == b.ref.world && a.ref.level + 1 == b.ref.level;
+        // Into a test and out of it to its rest the curve steps on purpose.
+        if (!neighbours || b.ref.level % kTestEvery == 0 || a.ref.level % kTestEvery == 0) continue;
+        const double jump = std::abs(a.rate(a.wins()) - b.rate(b.wins())) * 100;
+        if (jump > largestJump) largestJump = jump, jumpPair = levelIdOf(a.ref) + " to " + levelIdOf(b.ref);
+    }
+    if (largestJump >= 0)
+        out << "| no jump of more than " << kMaxNeighbourJump << " points between neighbours, other than into a "
+            << "test (every fifth level) and out of it | largest " << percent(largestJump / 100)
+            << " points (" << jumpPair << ") | " << (largestJump <= kMaxNeighbourJump ? "yes" : "**no**") << " |\n";
     double sumGap = 0;
     for (const LevelRun& run : runs) sumGap += std::abs(run.rate(run.wins()) * 100 - run.planned->targetPercent);
     out << "| win rates follow the targets (falling gently in each world, easier levels after hard ones) | "
