@@ -196,6 +196,28 @@ void MainMenuLayer::menuMotionCallback(Ref* sender, Widget::TouchEventType type)
     const bool reduce = !feel::reduceMotion();
     feel::setReduceMotion(reduce);
     showMotionSwitch(!reduce);
+    showMotionCaption(reduce);
+}
+
+void MainMenuLayer::showMotionCaption(bool reduced) {
+    // The switch is an icon: a caption under it says what it has just set.
+    const char* words = reduced ? "Motion: reduced" : "Motion: full";
+    Button* button = reduced ? motionReducedButton : motionFullButton;
+    if (!button) return;
+    if (motionCaption) motionCaption->removeFromParentAndCleanup(true);
+    motionCaption = Label::createWithBMFont("gameresult/tip.fnt", words);
+    if (!motionCaption) return;
+    motionCaption->setName("motion_caption");
+    // under the button, where nothing else stands
+    const float below = button->getContentSize().height * button->getScale() * 0.78f;
+    motionCaption->setPosition(button->getPositionX(), button->getPositionY() - below);
+    motionCaption->setScale(button->getScale());
+    addChild(motionCaption, 5);
+    motionCaption->runAction(Sequence::create(DelayTime::create(1.6f), FadeTo::create(0.4f, 0),
+                                              CallFuncN::create([this](Node* node) {
+                                                  if (node == motionCaption) motionCaption = nullptr;
+                                                  node->removeFromParentAndCleanup(true);
+                                              })));
 }
 
 void MainMenuLayer::onBackKey() {

@@ -33,10 +33,12 @@ protected:
 private:
     void showMusicSwitch(bool on);
     void showMotionSwitch(bool full);
+    void showMotionCaption(bool reduced);
 
     engine::Button* musicOnButton = nullptr;   // child, shown while music is on
     engine::Button* musicOffButton = nullptr;  // child, shown while music is off
     engine::Button* motionFullButton = nullptr;     // child, shown while motion is full
+    engine::Label* motionCaption = nullptr;         // child for a moment after the switch is pressed
     engine::Button* motionReducedButton = nullptr;  // child, shown while motion is reduced
     engine::Node* logo = nullptr;
     engine::Node* play = nullptr;      // the play button's waving grid
