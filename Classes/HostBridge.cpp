@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Utf8.h"
 #include "engine/Log.h"
 
 namespace {
@@ -20,27 +21,6 @@ struct HostSink {
 HostSink& sink() {
     static HostSink s;
     return s;
-}
-
-// Length of the valid UTF-8 sequence starting at text[i], or 0 when it is not one.
-size_t utf8SequenceLength(const std::string& text, size_t i) {
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char c = byte(i);
-    size_t length;
-    unsigned minimum;
-    unsigned code;
-    if (c >= 0xC2 && c <= 0xDF) { length = 2; minimum = 0x80; code = c & 0x1F; }
-    else if (c >= 0xE0 && c <= 0xEF) { length = 3; minimum = 0x800; code = c & 0x0F; }
-    else if (c >= 0xF0 && c <= 0xF4) { length = 4; minimum = 0x10000; code = c & 0x07; }
-    else return 0;
-    if (i + length > text.size()) return 0;
-    for (size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are not valid UTF-8.
-    if (code < minimum || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
-    return length;
 }
 
 void send(const std::string& method, const HostParams* params) {
@@ -94,7 +74,8 @@ std::string jsonQuote(const std::string& text) {
             ++i;
             continue;
         }
-        size_t length = utf8SequenceLength(text, i);
+        size_t length = 0;
+        decodeUtf8(text, i, length);
         if (length == 0) {
             out += "\\ufffd";
             ++i;

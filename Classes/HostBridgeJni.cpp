@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Utf8.h"
 #include "engine/Log.h"
 
 namespace {
@@ -50,30 +51,6 @@ JNIEnv* currentEnv(JavaVM* vm) {
         return nullptr;
     }
     return static_cast<JNIEnv*>(env);
-}
-
-// The code point of the valid UTF-8 sequence at text[i] and its length; length 0 when
-// the bytes there are not one.
-uint32_t decodeUtf8(const std::string& text, size_t i, size_t& length) {
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char c = byte(i);
-    uint32_t minimum;
-    uint32_t code;
-    length = 0;
-    if (c < 0x80) { length = 1; return c; }
-    size_t n;
-    if (c >= 0xC2 && c <= 0xDF) { n = 2; minimum = 0x80; code = c & 0x1F; }
-    else if (c >= 0xE0 && c <= 0xEF) { n = 3; minimum = 0x800; code = c & 0x0F; }
-    else if (c >= 0xF0 && c <= 0xF4) { n = 4; minimum = 0x10000; code = c & 0x07; }
-    else return 0;
-    if (i + n > text.size()) return 0;
-    for (size_t k = 1; k < n; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    if (code < minimum || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
-    length = n;
-    return code;
 }
 
 void deliver(const std::string& method, const HostParams* params) {
