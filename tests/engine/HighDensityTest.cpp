@@ -122,6 +122,20 @@ TEST_F(HighDensity, AsynchronousAndPrefetchedLoadsTakeTheVersionToo) {
     EXPECT_EQ(cache->textureCount(), 1u) << "the prefetch and the load share one texture";
 }
 
+// A browser's canvas or a turned phone changes the frame while the game runs.
+TEST_F(HighDensity, ALoadAfterTheFrameGrewTakesTheVersion) {
+    showFrame(800, 1280);
+    TextureCache* cache = TextureCache::getInstance();
+    Texture2D* before = cache->addImage("pics/pause.png");
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->getPixelDensity(), 1.f);
+    director()->getView()->setFrameSize(Size(1080, 1920));
+    Texture2D* after = cache->addImage("pics/pause.png");
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->getPixelDensity(), 2.f);
+    EXPECT_EQ(after->getContentSize(), before->getContentSize());
+}
+
 // Sprites ask for their pictures all the time, and most pictures have no version.
 TEST_F(HighDensity, AMissingVersionIsLookedForOnce) {
     showFrame(1080, 1920);

@@ -10,7 +10,8 @@
 // "name.png" that has a version "name@2x.png" in the same folder loads that one instead:
 // twice the pixels each way, with a pixel density of 2 (Texture2D::getPixelDensity), so
 // sprites draw it at the same size and no layout changes. Callers keep naming the 1x
-// file. The version is chosen when the picture loads; a cached picture stays as loaded.
+// file. The version is chosen by the scale at each load, so a sprite made after the frame
+// changed gets the right one; sprites made before keep the texture they were given.
 // Atlas and font pages must have no such version: their frames are given in pixels.
 #include <functional>
 #include <memory>
