@@ -229,6 +229,13 @@ void Candy::setKey() {
     setImageForType();
 }
 
+void Candy::setCollectCount(int count) {
+    if (count == collectCount) return;
+    collectCount = count;
+    if (collectLabel) collectLabel->setString(frameName("%d", collectCount));
+    if (collectCount == 0) showGoalMet(this, collectLabel);
+}
+
 void Candy::collecting(int count) {
     if (collectCount <= 0 || count <= 0) return;
     collectCount = std::max(0, collectCount - count);

@@ -30,6 +30,7 @@ public:
     void setActionType(int type);   // fillers and hole markers keep 100
     void setKey();                  // ordinary candies only
     void collecting(int count = 1); // goal icons: `count` fewer to collect, never below 0
+    void setCollectCount(int count); // goal icons: the count the match holds
     bool isCollectSuccess() const { return collectCount == 0; }
 
     void select();                  // the pulsing selection mark

@@ -6,7 +6,6 @@
 
 #include "BoardConstants.h"
 #include "BoardOutline.h"
-#include "BoardRules.h"
 #include "GoalTick.h"
 
 using namespace engine;
@@ -134,11 +133,11 @@ void MapGrid::initCollectLabel() {
     addChild(collectLabel);
 }
 
-void MapGrid::doBackgroundAction() {
+void MapGrid::doBackgroundAction(int newType) {
     const int before = type;
     // The type changes at once, so the next test of the cell already sees it; a layer's
     // picture changes at the middle of the flip.
-    type = board::afterHit(type);
+    if (newType >= kCellHole && newType <= kCellTypeMax) type = newType;
     if (before >= kCellLayerMin && before <= kCellLayerMax) {
         runAction(Sequence::create(ScaleTo::create(kLayerFlipHalfTime, 0.f, 1.f),
                                    CallFunc::create([this] { changeBackground(); }),
@@ -154,6 +153,13 @@ void MapGrid::changeBackground() {
     } else if (type >= kCellLayerMin) {
         setTexture(formatted("grid/grid%d.png", type));
     }
+}
+
+void MapGrid::setCollectCount(int count) {
+    if (count == collectCount) return;
+    collectCount = count;
+    if (collectLabel) collectLabel->setString(formatted("%d", collectCount));
+    if (collectCount == 0) showGoalMet(this, collectLabel);
 }
 
 void MapGrid::collecting(int count) {

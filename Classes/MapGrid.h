@@ -25,10 +25,12 @@ public:
     int getCollectCount() const { return collectCount; }
     engine::Label* getCollectLabel() const { return collectLabel; }
 
-    // Cleared: a layered cell loses a layer with a flip, a donut cell loses its donut.
-    void doBackgroundAction();
+    // Cleared, and now of `newType` (as the match says): a layered cell shows the layer
+    // it lost with a flip, a donut cell loses its donut.
+    void doBackgroundAction(int newType);
     void changeBackground();
     void collecting(int count = 1);   // `count` fewer to collect, never below 0
+    void setCollectCount(int count);  // goal icons: the count the match holds
     bool isCollectSuccess() const { return collectCount == 0; }
 
     // The outline (see BoardOutline.h for how the flags and the border type are chosen).

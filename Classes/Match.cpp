@@ -147,19 +147,29 @@ TurnStep Match::decide(LineMarks& lines, int& cakeRow, int& cakeColumn) {
     return step;
 }
 
-bool Match::collectCake(int row, int column) {
+void Match::markCake(int row, int column) {
     if (!isMarker(types_[row][column])) marks_[row][column] = kActionCake;
-    bool started = false;
-    for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kColumns; ++c) {
-            if (marks_[r][c] != kActionCake || collecting_[r][c]) continue;
-            collecting_[r][c] = true;
-            for (Goal& goal : goals_)
-                if (goal.kind == Goal::kCandy && goal.type == types_[r][c]) goal.collect(1);
-            started = true;
-        }
-    }
-    return started;
+}
+
+bool Match::collectCake(int row, int column) {
+    if (marks_[row][column] != kActionCake || collecting_[row][column]) return false;
+    collecting_[row][column] = true;
+    for (Goal& goal : goals_)
+        if (goal.kind == Goal::kCandy && goal.type == types_[row][column]) goal.collect(1);
+    return true;
+}
+
+int Match::placeKeyAmong(const SpotList& candidates) {
+    const int k = placeKey(keys_, candidates, openGoals(), [this] { return random_.next(); });
+    if (k >= 0 && isOrdinaryCandy(types_[candidates.items[k].row][candidates.items[k].column]))
+        keys_[candidates.items[k].row][candidates.items[k].column] = true;
+    return k;
+}
+
+CakePlace Match::placeCakeAmong(const SpotList& candidates) {
+    const CakePlace cake = placeCake(types_, keys_, candidates, openGoals(), [this] { return random_.next(); });
+    if (cake.index >= 0) types_[candidates.items[cake.index].row][candidates.items[cake.index].column] = cake.type;
+    return cake;
 }
 
 void Match::collectTally(const ClearTally& tally) {

@@ -109,6 +109,7 @@ public:
     bool check();
     // One move fewer, never below 0.
     void useMove();
+    void addPoints(int points) { score_ += points; }
     // The hint's move, if any swap makes a line.
     bool hint(Move& move) const;
 
@@ -118,15 +119,27 @@ public:
     // The next step after the board settled: decides, and marks the lines when the step
     // says so. `lines` and the cake spot are what the decision saw.
     TurnStep decide(LineMarks& lines, int& cakeRow, int& cakeColumn);
-    // The cake at (row, column) starts on its way out: marked 106, counted for its goal.
-    // False when it is already on its way.
+    // The turn loop collects the cake at (row, column): it is marked 106.
+    void markCake(int row, int column);
+    // The cake marked 106 at (row, column) starts on its way out and is counted for its
+    // goal; its clearing pass takes it off the board. False when it is not marked or is
+    // already on its way.
     bool collectCake(int row, int column);
+    bool collecting(int row, int column) const { return collecting_[row][column]; }
     // One clearing pass: blasts spread, pieces cleared and counted, the fall and refill,
     // a key and a cake among the new pieces.
     void clearingPass(Pass& out);
     // No swap makes a line: every ordinary candy takes a new type, one draw each, in the
     // order given (cells). The pieces keep their identities, keys and marks.
     void reshuffle(const Spot* order, int count);
+
+    // --- tools and tests ---
+    // A key, or a cake, among these pieces as the rules place them (one or more draws);
+    // the candidate that took it, or -1.
+    int placeKeyAmong(const SpotList& candidates);
+    CakePlace placeCakeAmong(const SpotList& candidates);
+    // The piece at (row, column) becomes `type`, nothing else changes.
+    void put(int row, int column, int type) { types_[row][column] = type; }
 
 private:
     void applyFall(const FallPlan& plan);

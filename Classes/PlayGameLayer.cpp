@@ -146,15 +146,13 @@ bool PlayGameLayer::init(int world_, int level_) {
     level = level_;
     if (!Layer::init()) return false;
 
-    moves = readMoves();
     std::vector<GoalRecord> candyGoals, mapGoals, keyGoals;
     readTargets(candyGoals, mapGoals, keyGoals);
-    hud = buildPlayHud(this, world, level, score, moves, candyGoals, mapGoals, keyGoals, goals,
+    hud = buildPlayHud(this, world, level, 0, readMoves(), candyGoals, mapGoals, keyGoals, goals,
                                      [this](Ref* sender, Widget::TouchEventType type) { menuPauseCallback(sender, type); });
     scoreLabel = hud.scoreLabel;
     movesLabel = hud.movesLabel;
 
-    random.reseed(long(Clock::nowSeconds()));
     initMap();
     attachFeel();
     relayout();
@@ -214,7 +212,6 @@ void PlayGameLayer::readTargets(std::vector<GoalRecord>& candyGoals,
 void PlayGameLayer::initMap() {
     createMapGrid();
     createCandy();
-    moves = readMoves();
 }
 
 void PlayGameLayer::attachFeel() {
@@ -263,25 +260,25 @@ void PlayGameLayer::createMapGrid() {
 }
 
 void PlayGameLayer::createCandy() {
+    // The match deals from the cells as the views show them, with the level's goals and
+    // moves, drawing from the clock's seed; the pieces are then made as it dealt them.
+    LevelSpec spec;
+    cellTypesShown(spec.cells);
+    spec.moves = readMoves();
+    std::vector<GoalRecord> candyGoals, mapGoals, keyGoals;
+    readTargets(candyGoals, mapGoals, keyGoals);
+    addGoals(spec, candyGoals, mapGoals, keyGoals);
+    match.setUp(spec, long(Clock::nowSeconds()), setup ? setup->candies : nullptr, setup ? setup->keys : nullptr);
+
     Node* boardNode = getBoardNode();
-    CandyTypes given, types;
-    TileMap cells;
-    cellTypes(cells);
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kColumns; ++c) given[r][c] = setup ? setup->candies[r][c] : 0;
-    dealBoard(cells, given, [this] { return random.next(); }, types);
     for (int r = 0; r < kRows; ++r) {
         for (int c = kColumns - 1; c >= 0; --c) {
-            Candy* piece = Candy::RandomCandy(r, c, types[r][c], setup && setup->keys[r][c]);
+            Candy* piece = Candy::RandomCandy(r, c, match.type(r, c), match.key(r, c));
             candies[r][c] = piece;
             piece->setPosition(piece->getCandyPosition());
             boardNode->addChild(piece, kPieceZ);
         }
     }
-
-    KeyFlags keys;
-    keyFlags(keys);
-    putExtras(placeFirstExtras(types, keys, goals.open(), [this] { return random.next(); }));
 }
 
 void PlayGameLayer::putExtras(const Extras& extras) {
@@ -301,25 +298,19 @@ SpotList spotsOf(const std::vector<Candy*>& pieces) {
 }  // namespace
 
 void PlayGameLayer::randomKey(std::vector<Candy*> candidates) {
-    KeyFlags keys;
-    keyFlags(keys);
-    const int k = placeKey(keys, spotsOf(candidates), goals.open(), [this] { return random.next(); });
+    const int k = match.placeKeyAmong(spotsOf(candidates));
     if (k >= 0) candidates[size_t(k)]->setKey();
 }
 
 bool PlayGameLayer::hasKey() {
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kColumns; ++c)
-            if (candies[r][c]->isKey()) return true;
+            if (match.key(r, c)) return true;
     return false;
 }
 
 void PlayGameLayer::randomCake(std::vector<Candy*> candidates) {
-    CandyTypes types;
-    KeyFlags keys;
-    candyTypes(types);
-    keyFlags(keys);
-    const CakePlace cake = placeCake(types, keys, spotsOf(candidates), goals.open(), [this] { return random.next(); });
+    const CakePlace cake = match.placeCakeAmong(spotsOf(candidates));
     if (cake.index >= 0) candidates[size_t(cake.index)]->setCandyType(cake.type);
     if (cake.gaveUp) log("PlayGameLayer: no cake placed after %d draws", kMaxCakeDraws);
 }
@@ -327,8 +318,13 @@ void PlayGameLayer::randomCake(std::vector<Candy*> candidates) {
 bool PlayGameLayer::hasCake() {
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kColumns; ++c)
-            if (isCake(candies[r][c]->getCandyType())) return true;
+            if (isCake(match.type(r, c))) return true;
     return false;
+}
+
+void PlayGameLayer::putPiece(int row, int column, int type) {
+    match.put(row, column, type);
+    candies[row][column]->setCandyType(type);
 }
 
 // ------------------------------------------------------------------ touches
@@ -359,7 +355,7 @@ bool PlayGameLayer::touchedCell(Touch* touch, int& row, int& column) const {
 
 bool PlayGameLayer::onTouchBegan(Touch* touch, Event* event) {
     if (touchId != -1) return false;   // a second finger does nothing
-    if (moves <= 0) return false;      // a level with no moves takes no swap, also not during its first cascade
+    if (match.moves() <= 0) return false;   // a level with no moves takes no swap, also not during its first cascade
     int r = 0, c = 0;
     if (!touchedCell(touch, r, c)) return false;
     touchId = touch->getID();
@@ -408,7 +404,7 @@ void PlayGameLayer::onTouchCancelled(Touch* touch, Event* event) {
 
 void PlayGameLayer::trySwap(int sr, int sc, int r, int c) {
     selectedCandy->uncheck();
-    if (moves <= 0) {
+    if (match.moves() <= 0) {
         selectedCandy = nullptr;
         return;
     }
@@ -429,6 +425,7 @@ void PlayGameLayer::trySwap(int sr, int sc, int r, int c) {
 }
 
 void PlayGameLayer::exchange(int row1, int column1, int row2, int column2, bool delayed) {
+    match.swap(row1, column1, row2, column2);
     candies[row1][column1]->exchange(row2, column2, delayed);
     candies[row2][column2]->exchange(row1, column1, delayed);
     std::swap(candies[row1][column1], candies[row2][column2]);
@@ -436,60 +433,28 @@ void PlayGameLayer::exchange(int row1, int column1, int row2, int column2, bool 
 
 // ------------------------------------------------------------------ match detection
 
-void PlayGameLayer::candyTypes(int out[kRows][kColumns]) const {
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kColumns; ++c) out[r][c] = candies[r][c]->getCandyType();
-}
+void PlayGameLayer::candyTypes(int out[kRows][kColumns]) const { match.types(out); }
 
-void PlayGameLayer::keyFlags(KeyFlags out) const {
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kColumns; ++c) out[r][c] = candies[r][c]->isKey();
-}
+void PlayGameLayer::keyFlags(KeyFlags out) const { match.keyFlags(out); }
 
-void PlayGameLayer::cellTypes(TileMap out) const {
+void PlayGameLayer::cellTypes(TileMap out) const { match.cellTypes(out); }
+
+void PlayGameLayer::cellTypesShown(TileMap out) const {
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kColumns; ++c) out[r][c] = grids[r][c]->getType();
 }
 
-void PlayGameLayer::readMarks(ActionMarks pieceMarks, ActionMarks cellMarks) const {
-    for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kColumns; ++c) {
-            pieceMarks[r][c] = candies[r][c]->getActionType();
-            cellMarks[r][c] = grids[r][c]->getActionType();
-        }
-    }
-}
-
-void PlayGameLayer::writeMarks(const ActionMarks pieceMarks, const ActionMarks cellMarks) {
-    for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kColumns; ++c) {
-            if (candies[r][c]->getActionType() != pieceMarks[r][c]) candies[r][c]->setActionType(pieceMarks[r][c]);
-            grids[r][c]->setActionType(cellMarks[r][c]);
-        }
-    }
-}
-
-bool PlayGameLayer::findBoardLines(LineMarks& lines) const {
-    // Only the types are read, packed a row to a word in registers (going through an int
-    // matrix costs more than the line finding).
-    RowWord rows[kRows];
-    for (int r = 0; r < kRows; ++r) {
-        RowWord row = 0;
-        for (int c = 0; c < kColumns; ++c) row |= pieceByte(candies[r][c]->getCandyType()) << (8 * c);
-        rows[r] = row;
-    }
-    return findLines(rows, lines);
-}
+bool PlayGameLayer::findBoardLines(LineMarks& lines) const { return match.findLines(lines); }
 
 void PlayGameLayer::markLines(const LineMarks& lines) {
-    // Only the pieces in lines and their cells are written.
+    match.markLines(lines);
+    // The views show the marks the match gave: only the pieces in lines and their cells.
     for (int r = 0; r < kRows; ++r) {
         for (unsigned bits = lines.rows[r]; bits; bits &= bits - 1) {
             const int c = __builtin_ctz(bits);
             Candy* piece = candies[r][c];
-            const int mark = lines.marks[r][c];
-            if (piece->getActionType() != mark) piece->setActionType(mark);
-            grids[r][c]->setActionType(kActionClear);
+            if (piece->getActionType() != match.mark(r, c)) piece->setActionType(match.mark(r, c));
+            grids[r][c]->setActionType(match.cellMark(r, c));
         }
     }
 }
@@ -504,15 +469,10 @@ bool PlayGameLayer::check() {
 // ------------------------------------------------------------------ the clearing pass
 
 void PlayGameLayer::doPropsAction() {
-    CandyTypes types;
-    ActionMarks pieceMarks, cellMarks;
-    candyTypes(types);
-    readMarks(pieceMarks, cellMarks);
-    LightningList effects;
-    spreadBlasts(types, pieceMarks, cellMarks, &effects);
-    writeMarks(pieceMarks, cellMarks);
-    for (int i = 0; i < effects.count; ++i) {
-        playLightningAction(candies[effects.items[i].row][effects.items[i].column], effects.items[i].code);
+    // The blasts spread in the match's clearing pass; their lightning shows here.
+    for (int i = 0; i < pass.lightning.count; ++i) {
+        const Lightning& bolt = pass.lightning.items[i];
+        playLightningAction(candies[bolt.row][bolt.column], bolt.code);
     }
 }
 
@@ -538,45 +498,29 @@ void PlayGameLayer::playLightningAction(Candy* candy, int code) {
 
 void PlayGameLayer::doEliminateAction() {
     log("doEliminateAction");
+    // The match decides the whole pass (blasts, tally, goals, score, fall, refill, key
+    // and cake); the views then show it in the order they always have.
+    match.clearingPass(pass);
     doPropsAction();
-
-    CandyTypes types;
-    KeyFlags keys;
-    ActionMarks pieceMarks, cellMarks;
-    TileMap cells;
-    candyTypes(types);
-    keyFlags(keys);
-    readMarks(pieceMarks, cellMarks);
-    cellTypes(cells);
-    ClearTally tally;
-    tallyClear(types, keys, pieceMarks, cellMarks, cells, tally);
-    feel.pass(pieceMarks, types, keys, tally);
+    const ClearTally& tally = pass.tally;
+    feel.pass(pass.pieceMarks, pass.types, pass.keys, tally);
     applyClear(tally);
 
     // Each goal is told once a pass, so its label is laid out once.
-    if (tally.donuts) goals.collectMap(kCellDonut, tally.donuts);
-    for (int type = 0; type <= kCakeMax; ++type)
-        if (tally.candies[type]) goals.collectCandy(type, tally.candies[type]);
-    if (tally.keys) goals.collectKey(tally.keys);
-    if (tally.layers) goals.collectMap(kCellLayerMin, tally.layers);
+    goals.show(match.goals());
     feel.goalsCounted();
     if (tally.cleared) playEffect(feel.clearSound());
-    if (tally.points) increaseScore(tally.points);
+    if (tally.points) feel.scoreIs(match.score());   // the label counts up to it
     // Once the level is over the board may still score, but what is stored is what the
     // result page shows: the score when the level ended.
-    if (goals.allMet() && !isGameOver) storeWin();
+    if (match.goalsMet() && !isGameOver) storeWin();
 
-    // The fall reads the cells as the clear left them: a donut cleared now lets pieces in.
-    FallPlan plan;
-    planFall(cells, types, pieceMarks, [this] { return random.next(); }, plan);
-    applyFall(plan);
-    feel.fallPlanned(plan);
-    candyTypes(types);
-    keyFlags(keys);
-    putExtras(placeRefillExtras(plan, types, keys, goals.open(), [this] { return random.next(); }));
+    applyFall(pass.plan);
+    feel.fallPlanned(pass.plan);
+    putExtras(pass.extras);
 
-    // The next step may come while pieces still fall: it reads the model, not the picture.
-    runAction(Sequence::create(DelayTime::create(plan.longestDrop * kLoopDelayPerRow + kLoopDelayBase),
+    // The next step may come while pieces still fall: it reads the match, not the picture.
+    runAction(Sequence::create(DelayTime::create(pass.plan.longestDrop * kLoopDelayPerRow + kLoopDelayBase),
                                CallFunc::create([this] { loopCheck(); })));
     foreseeEnd();
     if (passObserver()) passObserver()(*this);
@@ -588,7 +532,7 @@ void PlayGameLayer::foreseeEnd() {
     // board before that step. So the banner can say now what that step will decide.
     if (isGameOver) return;
     LineMarks lines;
-    const TurnStep next = decideTurn(goals.allMet(), moves, findBoardLines(lines), false);
+    const TurnStep next = decideTurn(match.goalsMet(), match.moves(), findBoardLines(lines), false);
     if (next.end != TurnStep::kPlaying) feel.levelDecided(next.end == TurnStep::kWon);
 }
 
@@ -598,7 +542,7 @@ void PlayGameLayer::applyClear(const ClearTally& tally) {
         if (hit.kind == ClearTally::kBurst) {
             candies[hit.row][hit.column]->doEliminateAction();
         } else {
-            grids[hit.row][hit.column]->doBackgroundAction();
+            grids[hit.row][hit.column]->doBackgroundAction(match.cell(hit.row, hit.column));
         }
     }
     for (int r = 0; r < kRows; ++r)
@@ -646,34 +590,21 @@ void PlayGameLayer::applyFall(const FallPlan& plan) {
 
 void PlayGameLayer::removePiece(Candy* piece) {
     if (piece == selectedCandy) selectedCandy = nullptr;
-    cakesBeingCollected.erase(std::remove(cakesBeingCollected.begin(), cakesBeingCollected.end(), piece),
-                              cakesBeingCollected.end());
     getBoardNode()->removeChild(piece, true);
 }
 
 // ------------------------------------------------------------------ goals, moves, score
 
-bool PlayGameLayer::cakeAtBottom(int& row, int& column) const {
-    CandyTypes types;
-    ActionMarks pieceMarks, cellMarks;
-    candyTypes(types);
-    readMarks(pieceMarks, cellMarks);
-    return findCakeAtBottom(types, pieceMarks, row, column);
-}
+bool PlayGameLayer::cakeAtBottom(int& row, int& column) const { return match.cakeAtBottom(row, column); }
 
 void PlayGameLayer::collectCake() {
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
+            if (!match.collectCake(r, c)) continue;   // not marked, or already on its way
             Candy* piece = candies[r][c];
-            if (piece->getActionType() != kActionCake) continue;
-            if (std::find(cakesBeingCollected.begin(), cakesBeingCollected.end(), piece) !=
-                cakesBeingCollected.end()) {
-                continue;
-            }
-            cakesBeingCollected.push_back(piece);
             piece->doCollectCakeAction();
             feel.cakeCollected(r, c, piece->getCandyType());
-            goals.collectCandy(piece->getCandyType());
+            goals.show(match.goals());
             feel.goalsCounted();
             runAction(Sequence::create(DelayTime::create(kCakeCollectTime),
                                        CallFunc::create([this] { doEliminateAction(); })));
@@ -682,9 +613,9 @@ void PlayGameLayer::collectCake() {
 }
 
 void PlayGameLayer::decreaseMoves() {
-    if (moves > 0) --moves;
-    showNumber(movesLabel, moves);
-    if (moves == 0) {
+    match.useMove();
+    showNumber(movesLabel, match.moves());
+    if (match.moves() == 0) {
         // No more swaps, also none during the last cascade.
         removeTouchListener();
         touchId = -1;
@@ -692,8 +623,8 @@ void PlayGameLayer::decreaseMoves() {
 }
 
 void PlayGameLayer::increaseScore(int points) {
-    score += points;
-    feel.scoreIs(score);   // the label counts up to it
+    match.addPoints(points);
+    feel.scoreIs(match.score());   // the label counts up to it
 }
 
 void PlayGameLayer::gameOver(bool win) {
@@ -713,8 +644,8 @@ void PlayGameLayer::gameOver(bool win) {
         failLevel();
         playEffect("music/fail.mp3");
     }
-    resultScore = score;
-    resultMoves = moves;
+    resultScore = match.score();
+    resultMoves = match.moves();
     // While the screen is still being built, the scene that shows it has not been asked
     // for yet; replacing it now would be overridden, so the result waits for onEnter. So
     // it does when the pause overlay is about to cover the screen.
@@ -725,8 +656,9 @@ void PlayGameLayer::gameOver(bool win) {
 // built a second later: a reload or a kill during the goal tick and the fade must not
 // cost it. Stored again only if the score grew since.
 void PlayGameLayer::storeWin() {
+    const int score = match.score();
     if (leftForLevelList || (winStoredScore >= 0 && winStoredScore == score)) return;
-    winStored = saveWonLevel(world, level, starsForMovesLeft(moves), score);
+    winStored = saveWonLevel(world, level, starsForMovesLeft(match.moves()), score);
     winStoredScore = score;
 }
 
@@ -782,14 +714,13 @@ void PlayGameLayer::menuPauseCallback(Ref* sender, Widget::TouchEventType eventT
 
 void PlayGameLayer::loopCheck() {
     LineMarks lines;
-    const bool hasLine = findBoardLines(lines);
     int cakeRow = 0, cakeColumn = 0;
-    const bool cake = cakeAtBottom(cakeRow, cakeColumn);
-    const TurnStep step = decideTurn(goals.allMet(), moves, hasLine, cake);
+    const TurnStep step = match.decide(lines, cakeRow, cakeColumn);
     if (step.end != TurnStep::kPlaying && !isGameOver) gameOver(step.end == TurnStep::kWon);
     if (step.markLines) markLines(lines);
     switch (step.next) {
     case TurnStep::kCollectCake:
+        match.markCake(cakeRow, cakeColumn);
         candies[cakeRow][cakeColumn]->setActionType(kActionCake);
         collectCake();
         break;
@@ -801,12 +732,8 @@ void PlayGameLayer::loopCheck() {
         if (!isGameSolvable()) {
             regenerateCandy();
         } else if (feel.wantsSwapLesson()) {
-            CandyTypes types;
-            TileMap cells;
-            candyTypes(types);
-            cellTypes(cells);
             Move move;
-            if (findFirstMove(types, cells, move))   // the hint's move
+            if (match.hint(move))   // the hint's move
                 feel.showSwapLesson(move.moverRow, move.moverColumn, move.targetRow, move.targetColumn);
         }
         break;
@@ -815,24 +742,43 @@ void PlayGameLayer::loopCheck() {
 
 void PlayGameLayer::regenerateCandy() {
     bool first = true;
+    std::vector<Candy*> spinning;
     for (int r = 0; r < kRows; ++r) {
         for (int c = kColumns - 1; c >= 0; --c) {
             Candy* piece = candies[r][c];
-            if (!isOrdinaryCandy(piece->getCandyType())) continue;
+            if (!isOrdinaryCandy(match.type(r, c))) continue;
             // All spins end together; the first one runs the turn loop afterwards.
-            piece->doRegenerateAction([this] { return reshuffleDraw(); },
+            piece->doRegenerateAction([this, piece] { return reshuffledType(piece); },
                                       first ? std::function<void()>([this] { loopCheckIfLive(); }) : nullptr);
+            spinning.push_back(piece);
             first = false;
         }
     }
+    // The new types are drawn in the order the engine steps the spinning pieces (the
+    // order in which each last started to move): the order the game has always drawn in.
+    reshuffleOrder.clear();
+    std::vector<const Node*> seen;
+    Director::getInstance()->getActionManager()->forEachAction([&](Action*, Node* target) {
+        if (std::find(spinning.begin(), spinning.end(), target) == spinning.end()) return;
+        if (std::find(seen.begin(), seen.end(), target) != seen.end()) return;
+        seen.push_back(target);
+        const auto* piece = static_cast<const Candy*>(target);
+        reshuffleOrder.push_back(Spot{piece->getRow(), piece->getColumn()});
+    });
+    reshufflePending = !reshuffleOrder.empty();
 }
 
-int PlayGameLayer::reshuffleDraw() {
+int PlayGameLayer::reshuffledType(const Candy* piece) {
     // A piece kept alive by someone else may finish its spin after this screen is gone:
     // its type no longer matters then.
     const auto& screens = liveScreens();
     if (std::find(screens.begin(), screens.end(), this) == screens.end()) return kCandyMin;
-    return int(random.next() % kCandyKinds) + kCandyMin;
+    // The first spin to reach its middle has the match draw them all.
+    if (reshufflePending) {
+        reshufflePending = false;
+        match.reshuffle(reshuffleOrder.data(), int(reshuffleOrder.size()));
+    }
+    return match.type(piece->getRow(), piece->getColumn());
 }
 
 void PlayGameLayer::loopCheckIfLive() {
@@ -846,12 +792,8 @@ bool PlayGameLayer::isGameSolvable() {
 }
 
 bool PlayGameLayer::automaticallyTip(bool show) {
-    CandyTypes types;
-    TileMap cells;
-    candyTypes(types);
-    cellTypes(cells);
     Move move;
-    if (!findFirstMove(types, cells, move)) return false;
+    if (!match.hint(move)) return false;
     if (show) {
         candies[move.moverRow][move.moverColumn]->doPrompts();
         candies[move.targetRow][move.targetColumn]->doPrompts();
@@ -882,5 +824,29 @@ bool PlayGameLayer::isSettled() const {
 }
 
 std::string PlayGameLayer::checkInvariants() const {
-    return boardFaults(getBoardNode(), candies, grids);
+    std::string faults = boardFaults(getBoardNode(), candies, grids);
+    // The views show the match: each piece its type and key, each cell its type.
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            const Candy* piece = candies[r][c];
+            if (!piece || !grids[r][c]) continue;
+            char line[160];
+            if (piece->getCandyType() != match.type(r, c) || piece->isKey() != match.key(r, c)) {
+                std::snprintf(line, sizeof line, "(%d,%d): the piece shows %d%s, the match holds %d%s; ", r, c,
+                              piece->getCandyType(), piece->isKey() ? " with a key" : "", match.type(r, c),
+                              match.key(r, c) ? " with a key" : "");
+                faults += line;
+            }
+            if (grids[r][c]->getType() != match.cell(r, c)) {
+                std::snprintf(line, sizeof line, "(%d,%d): the cell shows %d, the match holds %d; ", r, c,
+                              grids[r][c]->getType(), match.cell(r, c));
+                faults += line;
+            }
+            if (match.mark(r, c) != kActionNone || match.cellMark(r, c) != kActionNone) {
+                std::snprintf(line, sizeof line, "(%d,%d): the match keeps a mark; ", r, c);
+                faults += line;
+            }
+        }
+    }
+    return faults;
 }

@@ -17,7 +17,7 @@
 #include "PlayFeel.h"
 #include "PlayHud.h"
 #include "PlacementRules.h"
-#include "Random48.h"
+#include "Match.h"
 #include "ScreenLayer.h"
 #include "engine/Engine.h"
 
@@ -68,7 +68,7 @@ public:
     void playLightningAction(Candy* candy, int code);
 
     // Goals, moves and score.
-    bool checkGoalsCompleted() const { return goals.allMet(); }
+    bool checkGoalsCompleted() const { return match.goalsMet(); }
     // The cake the turn loop collects next, if any.
     bool cakeAtBottom(int& row, int& column) const;
     void collectCake();
@@ -108,8 +108,12 @@ public:
     engine::Node* getBoardNode() const;
     int getWorld() const { return world; }
     int getLevel() const { return level; }
-    int getScore() const { return score; }
-    int getMoves() const { return moves; }
+    int getScore() const { return match.score(); }
+    int getMoves() const { return match.moves(); }
+    // The match the screen plays and shows: the truth of the board, the goals, moves and score.
+    const board::Match& getMatch() const { return match; }
+    // The piece at (row, column) becomes `type` in the match and on the screen (tools, tests).
+    void putPiece(int row, int column, int type);
     bool getIsGameOver() const { return isGameOver; }
     int getTouchId() const { return touchId; }
     Candy* getSelectedCandy() const { return selectedCandy; }
@@ -156,7 +160,7 @@ private:
     void putExtras(const board::Extras& extras);
     void removePiece(Candy* piece);
     void loopCheckIfLive();
-    int reshuffleDraw();
+    int reshuffledType(const Candy* piece);
     bool findBoardLines(board::LineMarks& lines) const;
     void markLines(const board::LineMarks& lines);
     void keyFlags(bool out[board::kRows][board::kColumns]) const;
@@ -165,10 +169,7 @@ private:
     int readMoves();
     void readTargets(std::vector<GoalRecord>& candyGoals, std::vector<GoalRecord>& mapGoals,
                      std::vector<GoalRecord>& keyGoals);
-    void readMarks(int pieceMarks[board::kRows][board::kColumns],
-                   int cellMarks[board::kRows][board::kColumns]) const;
-    void writeMarks(const int pieceMarks[board::kRows][board::kColumns],
-                    const int cellMarks[board::kRows][board::kColumns]);
+    void cellTypesShown(TileMap out) const;   // the cells as their views show them
     void showResult();
     void storeWin();
     void foreseeEnd();
@@ -178,13 +179,15 @@ private:
     MapGrid* grids[board::kRows][board::kColumns] = {};
     int world = 0;
     int level = 0;
-    int score = 0;
     int touchId = -1;
-    int moves = 0;
     bool isGameOver = false;
     Candy* selectedCandy = nullptr;
     GoalIcons goals;   // the goal icons in the top bar, with their counts
-    board::Random48 random;   // this level's draws, seeded from the clock at set-up
+    // The level being played: the views (candies, grids, goal icons) show what it holds.
+    board::Match match;
+    board::Match::Pass pass;   // the last clearing pass, while the views show it
+    std::vector<board::Spot> reshuffleOrder;   // the spinning pieces in the engine's order
+    bool reshufflePending = false;
     PlayFeel feel;   // what a turn gives back; presentation only
     engine::Label* movesLabel = nullptr;
     engine::Label* scoreLabel = nullptr;
@@ -203,8 +206,6 @@ private:
     int resultMoves = 0;
     bool winStored = false;    // the store took the win at the winning moment
     int winStoredScore = -1;   // the score it was stored with
-    // Cakes whose collection has started and that wait for their clearing pass.
-    std::vector<Candy*> cakesBeingCollected;
     const BoardSetup* setup = nullptr;   // during init only
     // The level file, read once when the set-up first needs it (during init only).
     const LevelRecord& levelFile();

@@ -103,6 +103,7 @@ void showNumber(Label* label, int value) {
 void GoalIcons::build(Node* panel, const std::vector<GoalRecord>& candyGoals,
                       const std::vector<GoalRecord>& mapGoals, const std::vector<GoalRecord>& keyGoals) {
     int index = 0;
+    int goalIndex = 0;   // the goal's place in the match's list: candy goals, cell goals, key goals
     auto place = [&](Node* icon) {
         const float x = panel->getContentSize().width * (index % 2 == 0 ? 0.25f : 0.68f);
         const float y = panel->getContentSize().height * (index < 2 ? 0.65f : 0.37f);
@@ -115,53 +116,33 @@ void GoalIcons::build(Node* panel, const std::vector<GoalRecord>& candyGoals,
         if (Candy* icon = Candy::createCollectCandy(value(goal, "candy_type"), value(goal, "collects"))) {
             place(icon);
             candies.emplace_back(icon);
+            candyGoals_.push_back(goalIndex);
         }
+        ++goalIndex;
     }
     for (const GoalRecord& goal : mapGoals) {
         if (MapGrid* icon = MapGrid::createCollectMap(value(goal, "map_type"), value(goal, "collects"))) {
             place(icon);
             cells.emplace_back(icon);
+            cellGoals_.push_back(goalIndex);
         }
+        ++goalIndex;
     }
     for (const GoalRecord& goal : keyGoals) {
         if (Candy* icon = Candy::createCollectKey(value(goal, "collects"))) {
             place(icon);
             keys.emplace_back(icon);
+            keyGoals_.push_back(goalIndex);
         }
+        ++goalIndex;
     }
 }
 
-void GoalIcons::collectCandy(int type, int count) {
-    for (const RefPtr<Candy>& icon : candies)
-        if (icon->getCandyType() == type) icon->collecting(count);
-}
-
-void GoalIcons::collectMap(int type, int count) {
-    for (const RefPtr<MapGrid>& icon : cells)
-        if (icon->getType() == type) icon->collecting(count);
-}
-
-void GoalIcons::collectKey(int count) {
-    for (const RefPtr<Candy>& icon : keys) icon->collecting(count);
-}
-
-bool GoalIcons::allMet() const {
-    for (const RefPtr<Candy>& icon : candies)
-        if (!icon->isCollectSuccess()) return false;
-    for (const RefPtr<MapGrid>& icon : cells)
-        if (!icon->isCollectSuccess()) return false;
-    for (const RefPtr<Candy>& icon : keys)
-        if (!icon->isCollectSuccess()) return false;
-    return true;
-}
-
-board::OpenGoals GoalIcons::open() const {
-    board::OpenGoals goals;
-    for (const RefPtr<Candy>& icon : keys) goals.keys = goals.keys || !icon->isCollectSuccess();
-    for (const RefPtr<Candy>& icon : candies) {
-        if (board::isCake(icon->getCandyType()) && !icon->isCollectSuccess()) goals.cakeTypes.push_back(icon->getCandyType());
-    }
-    return goals;
+void GoalIcons::show(const std::vector<board::Goal>& goals) {
+    auto countOf = [&goals](int goal) { return goal < int(goals.size()) ? goals[size_t(goal)].count : 0; };
+    for (size_t i = 0; i < candies.size(); ++i) candies[i]->setCollectCount(countOf(candyGoals_[i]));
+    for (size_t i = 0; i < cells.size(); ++i) cells[i]->setCollectCount(countOf(cellGoals_[i]));
+    for (size_t i = 0; i < keys.size(); ++i) keys[i]->setCollectCount(countOf(keyGoals_[i]));
 }
 
 // ------------------------------------------------------------------ the screen around the board

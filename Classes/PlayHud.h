@@ -1,12 +1,12 @@
 #pragma once
 // What the play screen shows around the board: the background, the top bar with the score,
 // the moves left and the goal icons, the level title and the pause button. The goal icons
-// also keep the goals' counts, which the turn loop asks about.
+// show the counts the match holds.
 #include <functional>
 #include <vector>
 
 #include "LevelData.h"
-#include "PlacementRules.h"
+#include "Match.h"
 #include "engine/Engine.h"
 
 class Candy;
@@ -19,19 +19,17 @@ public:
     void build(engine::Node* panel, const std::vector<GoalRecord>& candyGoals,
                const std::vector<GoalRecord>& mapGoals, const std::vector<GoalRecord>& keyGoals);
 
-    // `count` pieces at once: a clearing pass counts its pieces first and sets each goal's
-    // count label once.
-    void collectCandy(int type, int count = 1);
-    void collectMap(int type, int count = 1);
-    void collectKey(int count = 1);
-
-    bool allMet() const;
-    // What the open goals ask of the key and cake placement.
-    board::OpenGoals open() const;
+    // Each icon shows the count the match holds for its goal.
+    void show(const std::vector<board::Goal>& goals);
 
     std::vector<engine::RefPtr<Candy>> candies;
     std::vector<engine::RefPtr<MapGrid>> cells;
     std::vector<engine::RefPtr<Candy>> keys;
+
+private:
+    // Each icon's goal in the match's list (an icon whose picture could not be made is
+    // left out, its goal is not).
+    std::vector<int> candyGoals_, cellGoals_, keyGoals_;
 };
 
 struct PlayHud {

@@ -232,6 +232,7 @@ private:
         }
         switch (step.next) {
         case TurnStep::kCollectCake:
+            match.markCake(cakeRow, cakeColumn);
             if (match.collectCake(cakeRow, cakeColumn)) {
                 startMove(match.id(cakeRow, cakeColumn), t, kCakeTicks, frameOf(t));
                 schedule(Step::kPass, t + kCakeTicks);

@@ -61,7 +61,7 @@ void BM_ClearingPassOnBusyBoard(benchmark::State& state) {
         for (int r = 0; r < kRows; ++r)
             for (int c = 0; c < kColumns; ++c)
                 if (isOrdinaryCandy(screen->candyAt(r, c)->getCandyType()))
-                    screen->candyAt(r, c)->setCandyType(setup.candies[r][c]);
+                    screen->putPiece(r, c, setup.candies[r][c]);
         state.ResumeTiming();
 
         benchmark::DoNotOptimize(screen->check());

@@ -94,7 +94,7 @@ PlayGameLayer* busyScreen() {
     PlayGameLayer* screen = PlayGameLayer::createForTest(1, 1, setup);
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kColumns; ++c)
-            if (isOrdinaryCandy(screen->candyAt(r, c)->getCandyType())) screen->candyAt(r, c)->setCandyType(lines[r][c]);
+            if (isOrdinaryCandy(screen->candyAt(r, c)->getCandyType())) screen->putPiece(r, c, lines[r][c]);
     return screen;
 }
 
@@ -145,7 +145,7 @@ void BM_PlayScreenCheckFirstDeal(benchmark::State& state) {
     for (int r = 0; r < kRows; ++r)
         for (int c = kColumns - 1; c >= 0; --c) {
             const int type = int(lrand48() % kCandyKinds) + 1;
-            if (isOrdinaryCandy(screen->candyAt(r, c)->getCandyType())) screen->candyAt(r, c)->setCandyType(type);
+            if (isOrdinaryCandy(screen->candyAt(r, c)->getCandyType())) screen->putPiece(r, c, type);
         }
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kColumns; ++c) {

@@ -94,7 +94,7 @@ std::string putCommand(const std::vector<std::string>& args) {
         return automation::error("the cell holds a hole marker or a donut filler");
     }
     if (piece->isKey() && isCake(int(type))) return automation::error("a piece with a key cannot be a cake");
-    piece->setCandyType(int(type));
+    screen->putPiece(int(row), int(column), int(type));
     return automation::ok();
 }
 

@@ -109,7 +109,7 @@ TEST_F(Pieces, IdleCallsRunNoAnimation) {
 
     for (int type : {kCellHole, kCellPlain}) {
         engine::RefPtr<MapGrid> cell(MapGrid::create(0, 0, type, 16));
-        cell->doBackgroundAction();
+        cell->doBackgroundAction(board::afterHit(type));
         EXPECT_EQ(cell->getNumberOfRunningActions(), 0u);
         EXPECT_EQ(cell->getType(), type);
     }
@@ -145,7 +145,7 @@ TEST_F(Pieces, CellPicturesAndTheirClearing) {
     engine::Director::getInstance()->runWithScene(scene);
     const char* expected[] = {"grid/grid3.png", "grid/grid2.png", "grid/grid_2.png", "grid/grid_2.png"};
     for (int i = 0; i < 4; ++i) {
-        layered->doBackgroundAction();
+        layered->doBackgroundAction(board::afterHit(layered->getType()));
         EXPECT_EQ(layered->getType(), std::max(1, 3 - i)) << "at once";
         env.tick(0.6 + kFrame);
         EXPECT_TRUE(showsFile(layered.get(), expected[i])) << i;
@@ -155,11 +155,11 @@ TEST_F(Pieces, CellPicturesAndTheirClearing) {
     engine::RefPtr<MapGrid> donut(MapGrid::create(0, 0, kCellDonut, 16));
     ASSERT_NE(donut->getChildByTag(kDonutOverlayTag), nullptr);
     EXPECT_TRUE(showsFile(donut.get(), "grid/grid_1.png"));
-    donut->doBackgroundAction();
+    donut->doBackgroundAction(board::afterHit(donut->getType()));
     EXPECT_EQ(donut->getType(), kCellPlain);
     EXPECT_EQ(donut->getChildByTag(kDonutOverlayTag), nullptr);
     EXPECT_EQ(donut->getNumberOfRunningActions(), 0u);
-    donut->doBackgroundAction();
+    donut->doBackgroundAction(board::afterHit(donut->getType()));
     EXPECT_EQ(donut->getType(), kCellPlain);
 }
 

@@ -154,7 +154,7 @@ TEST_F(BoardTest, CakeIsNeverPutOnAKeyAndThePlacementEnds) {
     level.keyGoals = {keyGoal(1)};
     ASSERT_TRUE(start(level));
     for (int c = 0; c < kColumns; ++c) {   // take back the first cake the set-up placed
-        if (isCake(typeAt(8, c))) screen->candyAt(8, c)->setCandyType(1);
+        if (isCake(typeAt(8, c))) screen->putPiece(8, c, 1);
     }
     ASSERT_FALSE(screen->hasCake());
     Candy* keyPiece = screen->candyAt(3, 3);
