@@ -31,7 +31,7 @@ int64_t frameOf(Ticks t) { return t <= 0 ? 0 : (t + kTicksPerFrame - 1) / kTicks
 
 class Game {
 public:
-    Game(const LevelSpec& level, long seed) { match.setUp(level, seed); }
+    Game(const LevelSpec& level, long seed) : seed(seed) { match.setUp(level, seed); }
 
     SimulatedGame play(const SimulationOptions& options) {
         SimulatedGame result;
@@ -57,7 +57,9 @@ public:
             board.goals = wantedGoals(match.goals());
             Swap swap;
             SwapValue value;
-            if (bestSwap(board, swap, value)) {
+            const bool chosen =
+                options.chooser ? options.chooser(match, lookSeed(result.turns), swap, value) : bestSwap(board, swap, value);
+            if (chosen) {
                 runTo(++frame);   // the first tap selects
                 swapAt(frame * kTicksPerFrame, swap);
                 runTo(++frame);
@@ -295,6 +297,10 @@ private:
         Spot spot;
     };
 
+    // A seed of its own for each turn of each game (32 bits, as the generator takes them).
+    long lookSeed(int turn) const { return long(uint32_t(seed) * 2654435761u + uint32_t(turn) * 40503u + 1u); }
+
+    const long seed;
     Match match;
     Match::Pass pass;
     std::vector<Motion> motions;

@@ -32,8 +32,14 @@ struct SimulatedGame {
     double virtualSeconds() const { return double(frames) / 30.0; }
 };
 
+// Another player's choice of a swap, in place of the game's bot: false when it finds no
+// swap. `lookSeed` differs from turn to turn and game to game, for a player that plays
+// swaps out on copies of the match with a generator of its own (CarefulChoice).
+using SwapChooser = bool (*)(const Match& match, long lookSeed, Swap& out, SwapValue& value);
+
 struct SimulationOptions {
     double maxVirtualSeconds = 3600.0;   // a game that has not ended by then gives up
+    SwapChooser chooser = nullptr;       // null: the game's own bot (bestSwap)
 };
 
 // Plays `level` from `seed` (the value the game's clock gives, as in --time) to its end.
