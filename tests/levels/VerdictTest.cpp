@@ -55,6 +55,31 @@ TEST(LevellabVerdict, OneLineOfFiguresThatAddUpAndRepeatWithTheSeed) {
     EXPECT_NE(verdict({"verdict", kLevels + "stage1_8.txt", "--runs", "60", "--seed", "8"}).out, first.out);
 }
 
+// The simulated match plays the game's own games: the same line as the full game's
+// processes give, for a level with cakes, donuts and layers.
+TEST(LevellabVerdict, TheSimulationGivesTheFullGamesFigures) {
+    if (!built()) GTEST_SKIP() << "levellab or game not built";
+    const std::string file = kLevels + "stage2_20.txt";
+    const GameRun simulated = verdict({"verdict", file, "--runs", "80", "--seed", "11"});
+    const GameRun game = verdict({"verdict", file, "--runs", "80", "--seed", "11", "--play", "full"});
+    ASSERT_EQ(simulated.exitCode, 0) << simulated.err;
+    EXPECT_EQ(simulated.out, game.out);
+}
+
+// The careful bot looks ahead through each swap's cascade: on a hard level it wins more
+// often than the greedy one, and its line says which bot played.
+TEST(LevellabVerdict, TheCarefulBotWinsMoreOfAHardLevel) {
+    if (!built()) GTEST_SKIP() << "levellab or game not built";
+    const std::string file = kLevels + "stage4_40.txt";
+    const Json::Value greedy = parseLine(verdict({"verdict", file, "--runs", "300"}).out);
+    const GameRun run = verdict({"verdict", file, "--runs", "300", "--player", "careful"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Json::Value careful = parseLine(run.out);
+    EXPECT_EQ(careful["player"].asString(), "careful");
+    EXPECT_GT(careful["wins"].asInt(), greedy["wins"].asInt());
+    EXPECT_EQ(verdict({"verdict", file, "--runs", "300", "--player", "careful", "--jobs", "3"}).out, run.out);
+}
+
 // The verdict plays the file it is given, not the shipped level of the same board: a level
 // with one move fewer loses games the shipped one wins.
 TEST(LevellabVerdict, PlaysTheFileItIsGiven) {
@@ -85,6 +110,8 @@ TEST(LevellabVerdict, SaysWhatIsWrongWithItsArguments) {
         {{"verdict", "--runs", "5"}, 2, "name the level file"},
         {{"verdict", kLevels + "stage1_1.txt", "--player", "lucky"}, 2, "--player wants greedy or careful"},
         {{"verdict", kLevels + "stage1_1.txt", "--runs", "0"}, 2, "--runs wants"},
+        {{"verdict", kLevels + "stage1_1.txt", "--play", "later"}, 2, "--play wants simulated or full"},
+        {{"verdict", kLevels + "stage1_1.txt", "--player", "careful", "--play", "full"}, 2, "only the simulated match"},
         {{"verdict", "/nonexistent/level.txt"}, 1, "cannot read /nonexistent/level.txt"},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "CarefulChoice.h"
+#include "LevelText.h"
+#include "Simulation.h"
+
 namespace levellab {
 
 namespace {
@@ -40,6 +44,29 @@ bool parsePlayer(const std::string& text, Player& out) {
     else if (text == "careful") out = Player::kCareful;
     else return false;
     return true;
+}
+
+board::LevelSpec levelOfText(const std::string& text) {
+    static const std::string kName = "the level";
+    LevelRecord record;
+    levelfile::record(levelfile::parse(text, kName), kName, record);
+    return board::levelSpecOf(record);
+}
+
+GameResult playGame(const board::LevelSpec& level, long seed, Player player) {
+    board::SimulationOptions options;
+    if (player == Player::kCareful) options.chooser = board::carefulSwap;
+    const board::SimulatedGame game = board::simulateGame(level, seed, options);
+    GameResult r;
+    r.won = game.won;
+    r.stars = game.stars;
+    r.movesUsed = game.movesUsed;
+    r.movesLeft = game.movesLeft;
+    r.score = game.score;
+    r.turns = game.turns;
+    r.goallessTurns = game.goallessTurns;
+    r.stuck = !game.finished;
+    return r;
 }
 
 VerdictFigures gatherVerdict(const std::vector<GameResult>& results) {

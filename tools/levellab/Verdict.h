@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Match.h"
 #include "Runner.h"
 
 namespace levellab {
@@ -24,6 +25,13 @@ struct VerdictFigures {
     long long movesLeftOfWins = 0;
     int decidedBeforeFirstMove = 0;   // games won or lost before the bot's first swap
 };
+
+// The level a file's text gives, read as the game reads it.
+board::LevelSpec levelOfText(const std::string& text);
+
+// One game of `level` from `seed` (as the game's clock would seed it), played with no screen
+// by the greedy bot (the game's own) or the careful one (CarefulChoice).
+GameResult playGame(const board::LevelSpec& level, long seed, Player player);
 
 VerdictFigures gatherVerdict(const std::vector<GameResult>& results);
 

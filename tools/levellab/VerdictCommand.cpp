@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "LevelData.h"
 #include "Runner.h"
@@ -40,7 +41,7 @@ bool readLevelFile(const std::string& path, std::string& out, std::string& error
     return true;
 }
 
-// The full game plays the file as level 1-1 from a resource folder of its own, searched
+// The full game (--play full) plays the file as level 1-1 from a resource folder of its own, searched
 // before the game's: the stored progress of the real level 1-1 is never touched (each game
 // process keeps its settings in a fresh folder).
 std::vector<GameResult> playInGame(const std::string& text, const Options& options, int runs, std::string& error) {
@@ -80,6 +81,21 @@ std::vector<GameResult> playInGame(const std::string& text, const Options& optio
     return results;
 }
 
+// The simulated match plays the games in this process, `jobs` threads each taking every
+// jobs-th game; the figures are sums, the same whichever thread played a game.
+std::vector<GameResult> playSimulated(const std::string& text, const Options& options, Player player, int runs) {
+    const board::LevelSpec level = levelOfText(text);
+    std::vector<GameResult> results(static_cast<size_t>(runs));
+    const int jobs = std::max(1, std::min(options.jobs, runs));
+    std::vector<std::thread> threads;
+    for (int j = 0; j < jobs; ++j)
+        threads.emplace_back([&, j] {
+            for (int i = j; i < runs; i += jobs) results[size_t(i)] = playGame(level, long(options.seed + i), player);
+        });
+    for (std::thread& t : threads) t.join();
+    return results;
+}
+
 }  // namespace
 
 int runVerdict(const std::string& file, const Options& options) {
@@ -88,17 +104,27 @@ int runVerdict(const std::string& file, const Options& options) {
         std::fprintf(stderr, "levellab verdict: --player wants greedy or careful\n");
         return 2;
     }
+    PlayMode mode = PlayMode::kSimulated;
+    if (!parsePlayMode(options.play, mode)) {
+        std::fprintf(stderr, "levellab verdict: --play wants simulated or full\n");
+        return 2;
+    }
     std::string text, error;
     if (!readLevelFile(file, text, error)) {
         std::fprintf(stderr, "levellab verdict: %s\n", error.c_str());
         return 1;
     }
     const int runs = options.runs > 0 ? options.runs : kDefaultRuns;
-    if (player == Player::kCareful) {
-        std::fprintf(stderr, "levellab verdict: the careful player needs the simulated match, which this build lacks\n");
-        return 1;
+    std::vector<GameResult> results;
+    if (mode == PlayMode::kFullGame) {
+        if (player == Player::kCareful) {
+            std::fprintf(stderr, "levellab verdict: the careful player plays only the simulated match (--play simulated)\n");
+            return 2;
+        }
+        results = playInGame(text, options, runs, error);
+    } else {
+        results = playSimulated(text, options, player, runs);
     }
-    std::vector<GameResult> results = playInGame(text, options, runs, error);
     if (!error.empty()) {
         std::fprintf(stderr, "levellab verdict: %s\n", error.c_str());
         return 1;
