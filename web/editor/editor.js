@@ -590,12 +590,17 @@
       ["Won", each(function (v) { return percent(v.win_rate) + "<br><small>" + percent(v.win_rate_low) + " \u2013 " + percent(v.win_rate_high) + "</small>"; })],
       ["Stars of the wins", each(function (v) {
         if (!v.wins) return "no wins";
-        return [1, 2, 3].map(function (s) { return s + "\u2605 " + (100 * v.stars[s] / v.wins).toFixed(0) + " %"; }).join("<br>");
+        // A win with no move left earns no star.
+        var counts = [v.stars[0] - (v.runs - v.wins), v.stars[1], v.stars[2], v.stars[3]];
+        return [0, 1, 2, 3].filter(function (s) { return s > 0 || counts[0] > 0; }).map(function (s) {
+          return s + "\u2605 " + (100 * counts[s] / v.wins).toFixed(0) + " %";
+        }).join("<br>");
       })],
       ["Moves left (mean)", each(function (v) { return v.moves_left_mean.toFixed(1); })],
       ["Turns serving no goal", each(function (v) { return percent(v.goalless_share); })],
       ["Decided before the first move", each(function (v) { return percent(v.decided_before_first_move); })],
-      ["Nearest game levels", each(function (v, p) { return nearest(v.win_rate, p) || "\u2013"; })],
+      ["Nearest game levels" + (curve && curve.games ? " (" + curve.games + " games each)" : ""),
+       each(function (v, p) { return nearest(v.win_rate, p) || "\u2013"; })],
     ];
   }
 

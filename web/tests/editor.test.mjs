@@ -3,13 +3,15 @@
 // (window.editor).
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtempSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
 import { launchBrowser, pageLog, phonePage, shotPath, startSite } from "./harness.mjs";
 
 const CONFIG = resolve(import.meta.dirname, "../../Resources/config");
+const LEVELLAB = resolve(process.env.GAME_LEVELLAB ?? resolve(import.meta.dirname, "../../build/levellab"));
 const DESKTOP_VIEW = { width: 1280, height: 800, deviceScaleFactor: 1, isMobile: false, hasTouch: false };
 
 let site, browser;
@@ -224,6 +226,85 @@ describe("share links", () => {
       fresh = null;
     } finally {
       await fresh?.close();
+      await page.close();
+    }
+  });
+});
+
+describe("the verdict", () => {
+  // The desktop's line for a level file; the page must answer exactly this.
+  function desktopVerdict(file, runs, seed, player) {
+    return execFileSync(LEVELLAB, ["verdict", file, "--runs", String(runs), "--seed", String(seed), "--player", player],
+                        { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] }).trim();
+  }
+
+  test("the page's figures are levellab verdict's, for three game levels and one drawn here, both bots", {
+    skip: !existsSync(LEVELLAB) && `no ${LEVELLAB}: build the desktop first`,
+  }, async () => {
+    const page = await openEditor(DESKTOP_VIEW);
+    try {
+      const folder = mkdtempSync(join(tmpdir(), "editor-verdict-"));
+      const levels = ["stage1_8.txt", "stage2_20.txt", "stage4_40.txt"].map((n) => join(CONFIG, n));
+      // Drawn by hand: holes down the middle, a donut row at the foot, layers and keys asked for.
+      await page.click("#new");
+      await pickTool(page, "Hole");
+      for (let r = 0; r < 4; ++r) await page.mouse.click(...Object.values(await cellPoint(page, r, 3)));
+      await pickTool(page, "Donut");
+      let p = await cellPoint(page, 8, 0);
+      const q = await cellPoint(page, 8, 7);
+      await page.mouse.move(p.x, p.y);
+      await page.mouse.down();
+      await page.mouse.move(q.x, q.y, { steps: 12 });
+      await page.mouse.up();
+      await pickTool(page, "1 layer");
+      p = await cellPoint(page, 5, 5);
+      await page.mouse.click(p.x, p.y);
+      await page.select("#add-goal", "map-5");
+      await page.select("#add-goal", "keys");
+      const drawn = join(folder, "drawn.txt");
+      writeFileSync(drawn, await level(page));
+      assert.deepEqual(parse(readFileSync(drawn, "utf8")).tileMap[8], [5, 5, 5, 5, 5, 5, 5, 5]);
+      levels.push(drawn);
+
+      for (const file of levels) {
+        await page.evaluate((t) => window.editor.load(t), readFileSync(file, "utf8"));
+        for (const player of ["greedy", "careful"]) {
+          const mine = await page.evaluate((o) => window.editor.verdict(o), { runs: 150, seed: 9, player });
+          assert.equal(mine, desktopVerdict(file, 150, 9, player), `${file}, ${player}`);
+        }
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
+  test("Test plays both bots with the page responsive and shows their figures", async () => {
+    const page = await openEditor(undefined);
+    try {
+      await page.evaluate((t) => window.editor.load(t), readFileSync(join(CONFIG, "stage2_20.txt"), "utf8"));
+      const runs = await page.$("#runs");
+      await runs.click({ clickCount: 3 });
+      await runs.type("400");
+      await page.click("#test");
+      // While the bots play, the page answers at once.
+      await page.waitForSelector("#progress:not([hidden])", { timeout: 10000 }).catch(() => {});
+      const answered = await page.evaluate(() => {
+        const start = performance.now();
+        return new Promise((ok) => requestAnimationFrame(() => ok(performance.now() - start)));
+      });
+      assert.ok(answered < 500, `a frame in ${answered} ms while the bots play`);
+      await page.waitForFunction(() => !document.getElementById("test").disabled && !document.getElementById("verdict").hidden,
+                                 { timeout: 120000 });
+      const rows = await page.$$eval("#verdict tbody tr", (trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent)));
+      const won = rows.find((r) => r[0] === "Won");
+      const greedy = JSON.parse(await page.evaluate(() => window.editor.verdict({ runs: 400, seed: 1, player: "greedy" })));
+      assert.ok(won[1].startsWith(`${(100 * greedy.win_rate).toFixed(1)} %`), won.join(" | "));
+      assert.match(won[2], /^\d+\.\d %/, "the careful bot's rate beside it");
+      const near = rows.find((r) => r[0].startsWith("Nearest game levels"));
+      assert.match(near[1], /\d-\d+ \(/, "levels of the game near the greedy bot's rate");
+      assert.match(near[2], /\d-\d+ \(/, "and near the careful bot's");
+      await page.screenshot({ path: shotPath("editor-phone-verdict.png"), fullPage: true });
+    } finally {
       await page.close();
     }
   });
