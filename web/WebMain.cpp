@@ -20,9 +20,11 @@
 #include <sstream>
 #include <string>
 
+#include "AudioTools.h"
 #include "Automation.h"
 #include "BoardCommands.h"
 #include "BotPlayer.h"
+#include "FileHelper.h"
 #include "Input.h"
 #include "PlayGameLayer.h"
 #include "ScreenFinder.h"
@@ -38,6 +40,7 @@
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/SdlPlatform.h"
+#include "engine/SpriteFrameCache.h"
 #include "engine/View.h"
 
 namespace {
@@ -305,6 +308,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_back() {
     e.kind = engine::Director::InputKind::KEY_UP;
     director->queueInput(e);
     return 0;
+}
+
+// The page's second package (what only levels show, and the menu's music) is in the file
+// system now: the atlas the loading screen went without is read, and the music starts where
+// the menu would have started it.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_later_arrived() {
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("game/lightning_effect.plist");
+    AudioTools::getInstance()->loadAllBackMusic();
+    if (FileHelper::getIntDataFromSD("KEY_MUSIC", 1) != 0) AudioTools::getInstance()->playBackMusic("music/bg_music.mp3");
 }
 
 // The player's stored progress for the page's Rank panel, as JSON:

@@ -6,11 +6,16 @@
 //   a .br and a .gz copy beside every file, for servers that send precompressed files.
 // Files of the site it did not make (the level editor's) are left alone; hashed files of
 // earlier releases are removed.
-//   node web/release.mjs STAGE SHELL SITE
-// STAGE holds the linker's game.js, game.wasm and game.data; SHELL is web/shell.
+// The game's files (Resources/) go in two packages of our own: game.<hash>.data, what the game
+// needs up to the main menu and the level list, and game-later.<hash>.data, what web/later-files.txt
+// names (fetched once the menu is up). Each package is a 4-byte little-endian length, a JSON index
+// {"files":[[path, offset, size], ...]} (offsets from the end of the index), then the files.
+//   node web/release.mjs STAGE SHELL RESOURCES SITE
+// STAGE holds the linker's game.js and game.wasm; SHELL is web/shell.
 import { createHash } from "node:crypto";
-import { existsSync, mkdirSync, readFileSync, readdirSync, realpathSync, rmSync, writeFileSync } from "node:fs";
-import { basename, extname, join, resolve } from "node:path";
+import { existsSync, mkdirSync, readFileSync, readdirSync, realpathSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { basename, dirname, extname, join, relative, resolve, sep } from "node:path";
+import { fileURLToPath } from "node:url";
 import { constants, brotliCompressSync, gzipSync } from "node:zlib";
 
 // A hashed name: the base, the first 12 hex digits of the content's SHA-256, the extension.
@@ -22,18 +27,14 @@ function hashedName(name, bytes) {
   return `${basename(name, ext)}.${hex(bytes).slice(0, 12)}${ext}`;
 }
 
-// The compiler's runtime names the data package by the path it was packed at (the build
-// machine's folder): the site's JavaScript says only its own name. Its package id, a random
-// one per link, becomes the package's hash, so the same content gives the same release.
-export function cleanRuntime(text, stage, dataBytes) {
+// The compiler's runtime may name folders of the build machine (a file it was made from): the
+// site's JavaScript says none. The stage folder's own path goes; any other is an error.
+export function cleanRuntime(text, stage) {
   const folders = new Set([resolve(stage)]);
   try {
     folders.add(realpathSync(stage));
   } catch {}
   for (const folder of folders) text = text.split(`${folder}/`).join("");
-  const id = hex(dataBytes);
-  text = text.replace(/"package_uuid":\s*"[^"]*"/,
-                      `"package_uuid":"${id.slice(0, 8)}-${id.slice(8, 12)}-${id.slice(12, 16)}-${id.slice(16, 20)}-${id.slice(20, 32)}"`);
   // No folder of this machine's build is left (the stage folder's, and any above it but the
   // first, like /home/NAME or /work/NAME).
   for (const folder of folders) {
@@ -44,6 +45,47 @@ export function cleanRuntime(text, stage, dataBytes) {
     }
   }
   return text;
+}
+
+// Every file under `folder`, as paths relative to it with / between names, sorted.
+function filesUnder(folder) {
+  const out = [];
+  const walk = (dir) => {
+    for (const name of readdirSync(dir).sort()) {
+      const path = join(dir, name);
+      if (statSync(path).isDirectory()) walk(path);
+      else out.push(relative(folder, path).split(sep).join("/"));
+    }
+  };
+  walk(folder);
+  return out.sort();
+}
+
+// The later package's rule (web/later-files.txt): does it take `path`?
+export function laterRule(text) {
+  const toRegex = (glob) => new RegExp("^" + glob.replace(/[.+^${}()|[\]\\]/g, "\\$&").replace(/\*/g, "[^/]*") + "$");
+  const rules = text.split("\n").map((l) => l.trim()).filter((l) => l && !l.startsWith("#"))
+    .map((l) => (l.startsWith("!") ? { keep: true, re: toRegex(l.slice(1)) } : { keep: false, re: toRegex(l) }));
+  return (path) => {
+    let later = false;
+    for (const rule of rules) if (rule.re.test(path)) later = !rule.keep;
+    return later;
+  };
+}
+
+// One package of files: the index, then the files one after another.
+function pack(folder, paths, prefix) {
+  const bodies = paths.map((p) => readFileSync(join(folder, p)));
+  let offset = 0;
+  const files = paths.map((p, i) => {
+    const entry = [prefix + p, offset, bodies[i].length];
+    offset += bodies[i].length;
+    return entry;
+  });
+  const index = Buffer.from(JSON.stringify({ files }));
+  const length = Buffer.alloc(4);
+  length.writeUInt32LE(index.length);
+  return Buffer.concat([length, index, ...bodies]);
 }
 
 function compressed(bytes) {
@@ -58,11 +100,15 @@ function compressed(bytes) {
   };
 }
 
-export function makeRelease(stage, shell, site) {
+export function makeRelease(stage, shell, resources, site) {
   mkdirSync(site, { recursive: true });
   const read = (folder, name) => readFileSync(join(folder, name));
-  const data = read(stage, "game.data");
-  const runtime = Buffer.from(cleanRuntime(read(stage, "game.js").toString("utf8"), stage, data));
+  const here = dirname(fileURLToPath(import.meta.url));
+  const isLater = laterRule(readFileSync(join(here, "later-files.txt"), "utf8"));
+  const all = filesUnder(resources);
+  const data = pack(resources, all.filter((p) => !isLater(p)), "/Resources/");
+  const later = pack(resources, all.filter(isLater), "/Resources/");
+  const runtime = Buffer.from(cleanRuntime(read(stage, "game.js").toString("utf8"), stage));
   const files = new Map();   // the plain name -> { name, bytes, sha256, body }
   const add = (plain, body) => {
     const entry = { name: hashedName(plain, body), bytes: body.length, sha256: hex(body), body };
@@ -71,6 +117,7 @@ export function makeRelease(stage, shell, site) {
   };
   add("game.wasm", read(stage, "game.wasm"));
   add("game.data", data);
+  add("game-later.data", later);
   add("game.js", runtime);
   for (const name of ["game-page.js", "game-page.css", "icon.svg", "icon-192.png", "icon-512.png", "icon-maskable-512.png"])
     add(name, read(shell, name));
@@ -84,7 +131,7 @@ export function makeRelease(stage, shell, site) {
   const list = [...files.values()].map(({ name, bytes, sha256 }) => ({ name, bytes, sha256 }));
   list.sort((a, b) => (a.name < b.name ? -1 : 1));
   const id = hex(JSON.stringify(list)).slice(0, 12);
-  const loads = Object.fromEntries(["game.js", "game.wasm", "game.data"].map((plain) => {
+  const loads = Object.fromEntries(["game.js", "game.wasm", "game.data", "game-later.data"].map((plain) => {
     const { name, bytes, sha256 } = files.get(plain);
     return [plain, { name, bytes, sha256 }];
   }));
@@ -124,18 +171,18 @@ export function makeRelease(stage, shell, site) {
   for (const name of readdirSync(site)) {
     const plain = name.replace(/\.(br|gz)$/, "");
     if (written.has(plain)) continue;
-    if (HASHED.test(plain) && /^(game|game-page|icon|icon-\d+|icon-maskable-\d+|manifest)\./.test(plain)) rmSync(join(site, name));
+    if (HASHED.test(plain) && /^(game|game-later|game-page|icon|icon-\d+|icon-maskable-\d+|manifest)\./.test(plain)) rmSync(join(site, name));
     else if (before.includes(plain)) rmSync(join(site, name));
   }
   return { id, files: list, index: indexBody.length };
 }
 
 if (process.argv[1] && resolve(process.argv[1]) === resolve(new URL(import.meta.url).pathname)) {
-  const [stage, shell, site] = process.argv.slice(2);
-  if (!stage || !shell || !site) {
-    console.error("usage: node release.mjs STAGE SHELL SITE");
+  const [stage, shell, resources, site] = process.argv.slice(2);
+  if (!stage || !shell || !resources || !site) {
+    console.error("usage: node release.mjs STAGE SHELL RESOURCES SITE");
     process.exit(2);
   }
-  const release = makeRelease(stage, shell, site);
+  const release = makeRelease(stage, shell, resources, site);
   console.log(`release ${release.id}: ${release.files.length} files and index.html, sw.js in ${site}`);
 }

@@ -143,6 +143,8 @@
     window.gameStartedAt = performance.now();
     measureSafeArea();
     showNotices();
+    if (!laterIn) fetchLater(false);
+    else registerWorker();
     if (driven) {
       var run = runtime("cwrap")("web_command", "string", ["string"]);
       window.game = {
@@ -312,6 +314,16 @@
     window.gameHostMessage = function (line) { console.log(line); };
   }
 
+  // The game hears touches and the mouse on the whole document: what the page shows over the
+  // canvas (panels, the veil, notices, messages) keeps its own from reaching the game beneath.
+  ["panel", "gate", "notices", "message", "loading"].forEach(function (id) {
+    var over = document.getElementById(id);
+    if (!over) return;
+    ["touchstart", "touchmove", "touchend", "touchcancel", "mousedown", "mouseup", "mousemove", "wheel"].forEach(function (type) {
+      over.addEventListener(type, function (e) { e.stopPropagation(); });
+    });
+  });
+
   // Which of the game's pages is on show (from its host messages): notices wait for a page
   // between levels, never cover a level being played.
   var shownPage = "";
@@ -319,6 +331,7 @@
   function pageShown(name) {
     shownPage = name;
     showNotices();
+    showLater();
   }
 
   // The safe area: the page's env(safe-area-inset-*) measured on a probe element, in the
@@ -403,12 +416,14 @@
     lastUpdateCheck = Date.now();
     navigator.serviceWorker.getRegistration().then(function (r) { if (r) r.update().catch(function () {}); });
   }
-  if ("serviceWorker" in navigator && window.isSecureContext && !params.has("no-service-worker")) {
-    // After the load, so it does not compete with the game's own files for the network.
-    window.addEventListener("load", function () {
-      navigator.serviceWorker.register("sw.js").then(watchForUpdates, function (e) {
-        console.warn("game: no offline play here (the service worker was refused: " + e + ")");
-      });
+  // Once the game runs with both its packages: the worker then keeps the files from the
+  // browser's cache and takes nothing of the network from what the menu needs first.
+  var workerAsked = false;
+  function registerWorker() {
+    if (workerAsked || !("serviceWorker" in navigator) || !window.isSecureContext || params.has("no-service-worker")) return;
+    workerAsked = true;
+    navigator.serviceWorker.register("sw.js").then(watchForUpdates, function (e) {
+      console.warn("game: no offline play here (the service worker was refused: " + e + ")");
     });
     document.addEventListener("visibilitychange", function () {
       if (document.visibilityState === "visible") checkForUpdate();
@@ -448,12 +463,18 @@
   // failure path. The data package is checked against the size and hash the page expects
   // (a cut connection, a proxy's error page or a file of another release is not started); the
   // wasm compiles while it downloads. The bar shows the bytes of both as they arrive.
+  // What only levels show (and the menu's music) comes in a second package once the menu is
+  // up; with ?automation or ?level it comes before the start, so a script's first frame has
+  // every file (?deferred keeps the after-the-menu order with automation, for its tests).
   var release = JSON.parse(document.getElementById("release").textContent);
-  var total = release.files["game.wasm"].bytes + release.files["game.data"].bytes;
-  var arrived = { wasm: 0, data: 0 };
-  function showArrived() {
-    progress(0.02 + 0.93 * (arrived.wasm + arrived.data) / total, "Loading\u2026 " +
-             Math.floor((arrived.wasm + arrived.data) / 1048576 * 10) / 10 + " of " +
+  var laterDeferred = (!automation || params.has("deferred")) && !params.has("level");
+  var total = release.files["game.wasm"].bytes + release.files["game.data"].bytes +
+              (laterDeferred ? 0 : release.files["game-later.data"].bytes);
+  var arrived = { wasm: 0, data: 0, later: 0 };
+  function showArrived(key) {
+    if (key === "later" && laterDeferred) return showLater();
+    var got = arrived.wasm + arrived.data + (laterDeferred ? 0 : arrived.later);
+    progress(0.02 + 0.93 * got / total, "Loading\u2026 " + Math.floor(got / 1048576 * 10) / 10 + " of " +
              Math.floor(total / 1048576 * 10) / 10 + " MB");
   }
 
@@ -467,7 +488,7 @@
       var counter = new TransformStream({
         transform: function (chunk, controller) {
           arrived[key] += chunk.byteLength;
-          showArrived();
+          showArrived(key);
           controller.enqueue(chunk);
         }
       });
@@ -481,9 +502,9 @@
     }).join("");
   }
 
-  function loadData(fresh) {
-    var file = release.files["game.data"];
-    return countedFetch(file, "data", fresh).then(function (response) {
+  function loadData(plain, key, fresh) {
+    var file = release.files[plain];
+    return countedFetch(file, key, fresh).then(function (response) {
       return response.arrayBuffer();
     }).then(function (buffer) {
       if (buffer.byteLength !== file.bytes)
@@ -506,7 +527,7 @@
     });
   }
 
-  var pieces = { data: null, wasm: null };
+  var pieces = { data: null, wasm: null, later: null };
   var gameScriptAdded = false;
   function load(fresh) {
     progress(0.02, "Loading\u2026");
@@ -514,8 +535,11 @@
     if (!pieces.wasm) wanted.push(loadWasm(fresh).then(function (m) { pieces.wasm = m; }, function (e) {
       throw { what: "The game's program (" + release.files["game.wasm"].name + ") could not be loaded: ", error: e };
     }));
-    if (!pieces.data) wanted.push(loadData(fresh).then(function (b) { pieces.data = b; }, function (e) {
+    if (!pieces.data) wanted.push(loadData("game.data", "data", fresh).then(function (b) { pieces.data = b; }, function (e) {
       throw { what: "The game's pictures and sounds (" + release.files["game.data"].name + ") could not be loaded: ", error: e };
+    }));
+    if (!laterDeferred && !pieces.later) wanted.push(loadData("game-later.data", "later", fresh).then(function (b) { pieces.later = b; }, function (e) {
+      throw { what: "The game's pictures and sounds (" + release.files["game-later.data"].name + ") could not be loaded: ", error: e };
     }));
     Promise.all(wanted).then(startGame, function (problem) {
       var why = problem && problem.error ? (problem.error.message || String(problem.error)) : String(problem);
@@ -535,11 +559,75 @@
     });
     return {};
   };
-  Module.getPreloadedPackage = function () {
-    var data = pieces.data;
-    pieces.data = null;   // the runtime keeps its own copy in its file system
-    return data;
+  // A package into the runtime's file system: each file a view of the package's bytes.
+  function unpack(buffer) {
+    var fs = runtime("FS");
+    var length = new DataView(buffer).getUint32(0, true);
+    var index = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, length)));
+    var base = 4 + length;
+    index.files.forEach(function (f) {
+      var slash = f[0].lastIndexOf("/");
+      var folder = f[0].slice(0, slash);
+      fs.mkdirTree(folder);
+      fs.createDataFile(folder, f[0].slice(slash + 1), new Uint8Array(buffer, base + f[1], f[2]), true, true, true);
+    });
+  }
+  Module.preRun.push(function () {
+    unpack(pieces.data);
+    pieces.data = null;
+    if (pieces.later) {
+      unpack(pieces.later);
+      pieces.later = null;
+      laterIn = true;
+    }
+  });
+
+  // The second package, fetched once the menu is up. Until it is in, the level list is veiled
+  // with its progress (nothing on it can open a level yet); a failed fetch is tried again,
+  // and said with a retry button once the player waits for it.
+  var laterIn = false;
+  var laterFailure = null;
+  var laterFetching = false;
+  var gate = document.getElementById("gate");
+  var gateText = document.getElementById("gate-text");
+  var gateRetry = document.getElementById("gate-retry");
+  var waitsForLater = function () {
+    return !laterIn && shownPage !== "" && shownPage !== "LoadingPage" && shownPage !== "MainPage" &&
+           shownPage !== "SelectWorldPage";
   };
+  function showLater() {
+    if (!gate) return;
+    gate.hidden = !waitsForLater();
+    if (gate.hidden) return;
+    var file = release.files["game-later.data"];
+    gateRetry.hidden = !laterFailure;
+    gateText.textContent = laterFailure
+      ? "The levels' pictures could not be loaded (" + laterFailure + "). Check the connection and try again."
+      : "Getting the levels ready\u2026 " + Math.floor(100 * arrived.later / file.bytes) + "%";
+  }
+  function fetchLater(fresh) {
+    if (laterIn || laterFetching) return;
+    laterFetching = true;
+    laterFailure = null;
+    showLater();
+    loadData("game-later.data", "later", fresh).then(function (buffer) {
+      laterFetching = false;
+      unpack(buffer);
+      laterIn = true;
+      Module._web_later_arrived();
+      showLater();
+      registerWorker();
+    }, function (e) {
+      laterFetching = false;
+      laterFailure = navigator.onLine ? (e && e.message) || String(e) : "this device is offline";
+      console.warn("game: " + release.files["game-later.data"].name + " could not be loaded: " + laterFailure);
+      showLater();
+      // Quietly again a little later, unless the player is waiting with the retry button.
+      setTimeout(function () { if (!waitsForLater()) fetchLater(true); }, 5000);
+    });
+  }
+  if (gateRetry) gateRetry.addEventListener("click", function () { fetchLater(true); });
+  Module.gamePage.laterStatus = function () { return { in: laterIn, arrived: arrived.later, failure: laterFailure }; };
   Module.locateFile = function (path) {
     var plain = path.replace(/^.*\//, "");
     return release.files[plain] ? release.files[plain].name : path;

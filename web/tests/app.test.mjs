@@ -2,20 +2,21 @@
 // from one release to the next without mixing their files, and a failed download said plainly
 // with a retry that works.
 import assert from "node:assert/strict";
-import { appendFileSync, cpSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { appendFileSync, cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { makeRelease } from "../release.mjs";
 import {
-  SITE, STAGE, TO_LEVEL_ONE, browserDriver, freshPage, launchBrowser, ok, openAutomated, pageLog, phonePage,
-  scriptTap, settleOn, shot, startSite, tapThrough, winLevel,
+  SITE, STAGE, TO_LEVEL_ONE, browserDriver, freshPage, launchBrowser, ok, openAutomated, pageLog, phonePage, scene,
+  scriptTap, settleOn, shot, startSite, tapThrough, touchNode, winLevel,
 } from "./harness.mjs";
 import { serveSite } from "./server.mjs";
 
 const LONG = { timeout: 300000 };
 const SHELL = new URL("../shell/", import.meta.url).pathname;
+const RESOURCES = new URL("../../Resources/", import.meta.url).pathname;
 
 let site;
 let browser;
@@ -64,17 +65,20 @@ async function restartedOn(page, id) {
   return releaseOf(page);
 }
 
-// Release B from the same build: each of the game's three files changed the least that still
-// runs (a comment, a custom section, bytes after the last packed file).
+// Release B from the same build: each of the game's files changed the least that still runs
+// (a comment, a custom section, one more file in each package).
 function releaseB() {
   const stage = join(scratch, "stage-b");
   cpSync(STAGE, stage, { recursive: true });
   appendFileSync(join(stage, "game.js"), "\n// release B\n");
   appendFileSync(join(stage, "game.wasm"), Buffer.from([0, 9, 7, ...Buffer.from("release"), 66]));
-  appendFileSync(join(stage, "game.data"), Buffer.alloc(64));
+  const resources = join(scratch, "resources-b");
+  cpSync(RESOURCES, resources, { recursive: true });
+  writeFileSync(join(resources, "config", "release-b.txt"), "B\n");
+  writeFileSync(join(resources, "gameresult", "release-b.txt"), "B\n");
   const out = join(scratch, "site-b");
   cpSync(SITE, out, { recursive: true });
-  return { dir: out, ...makeRelease(stage, SHELL, out) };
+  return { dir: out, ...makeRelease(stage, SHELL, resources, out) };
 }
 
 describe("the web app", LONG, () => {
@@ -228,6 +232,58 @@ describe("the web app", LONG, () => {
       await page.context.close();
       await host.close();
     }
+  });
+
+  test("the levels' package comes after the menu: the level list waits for it, a failure has a retry, and its pages draw as if it came first", LONG, async () => {
+    const later = /game-later\.[0-9a-f]{12}\.data$/;
+    const goalsShot = async (page, game) => {
+      await tapThrough(game, (name) => touchNode(page, game, name), TO_LEVEL_ONE.slice(2, 3));
+      await ok(game, "wait 1");
+      return (await ok(game, "shot")).png;
+    };
+    // The same screens with every file there from the start.
+    const whole = await freshPage(browser);
+    let expected;
+    await guarded(whole, async () => {
+      await openAutomated(whole, site.url, "&time=31");
+      const game = browserDriver(whole);
+      await settleOn(game, "MainMenuLayer");
+      await tapThrough(game, scriptTap(game), TO_LEVEL_ONE.slice(0, 2));
+      expected = await goalsShot(whole, game);
+    });
+    await whole.context.close();
+
+    const page = await freshPage(browser);
+    await guarded(page, async () => {
+      // The first try fails; the second is held until the level list has been seen waiting.
+      let tries = 0, release;
+      const held = new Promise((done) => { release = done; });
+      await page.setRequestInterception(true);
+      page.on("request", async (request) => {
+        if (!later.test(request.url())) return request.continue();
+        if (++tries === 1) return request.respond({ status: 503, body: "busy" });
+        await held;
+        request.continue();
+      });
+      // No service worker: it would keep the package from the browser's cache, not this request.
+      await openAutomated(page, site.url, "&time=31&deferred&no-service-worker");
+      const game = browserDriver(page);
+      await settleOn(game, "MainMenuLayer");
+      await tapThrough(game, scriptTap(game), TO_LEVEL_ONE.slice(0, 2));
+      await page.waitForSelector("#gate-retry", { visible: true, timeout: 60000 });
+      assert.match(await page.$eval("#gate-text", (e) => e.textContent), /could not be loaded \(the server answered 503/);
+      await page.tap("#gate-retry");
+      await page.waitForFunction(() => /Getting the levels ready/.test(document.getElementById("gate-text").textContent));
+      await shot(page, "34-levels-waiting.png");
+      // A touch on a level meanwhile lands on the veil, not the game.
+      await touchNode(page, game, "level1");
+      await ok(game, "wait 1.5");
+      assert.equal(await scene(game), "StageScene");
+      release();
+      await page.waitForSelector("#gate", { hidden: true, timeout: 60000 });
+      assert.equal(await goalsShot(page, game), expected, "the goals page as with every file from the start");
+    });
+    await page.context.close();
   });
 
   test("a data package that fails says so, and its retry starts the game", LONG, async () => {
