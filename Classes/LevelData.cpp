@@ -19,7 +19,7 @@ const bool kLogged = [] {
     return true;
 }();
 
-const int kLayerGoalMapType = 2;   // "map_type" of the goal that counts cleared layers
+const int kLayerGoalMapType = 2;   // "map_type" of the goal that counts cleared layers (a layered cell's code)
 
 // The last good parse of each level file, with the text it was made from. The file is
 // read on every call, so an edited level is seen at once; only text that differs from

@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+// The kinds of goal a level file's "target" lists, by their "type".
+constexpr int kGoalOfCandies = 1;   // "data": candy or cake types ("candy_type") to collect
+constexpr int kGoalOfCells = 2;     // "data": cell types ("map_type"): 2 layers, 5 donuts
+constexpr int kGoalOfKeys = 3;      // "collects": keys
+
 // A goal record: "candy_type"/"map_type"/"collects" -> value.
 using GoalRecord = std::map<std::string, int>;
 

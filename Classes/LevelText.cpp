@@ -95,9 +95,9 @@ void target(const Json::Value& root, std::vector<GoalRecord>& candyGoals,
     for (const Json::Value& goal : targets) {
         int type = intOf(member(goal, "type"));
         switch (type) {
-            case 1:
-            case 2: {
-                bool candy = type == 1;
+            case kGoalOfCandies:
+            case kGoalOfCells: {
+                bool candy = type == kGoalOfCandies;
                 const char* kindKey = candy ? "candy_type" : "map_type";
                 const Json::Value& data = member(goal, "data");
                 if (!data.isArray()) break;
@@ -109,7 +109,7 @@ void target(const Json::Value& root, std::vector<GoalRecord>& candyGoals,
                 }
                 break;
             }
-            case 3:
+            case kGoalOfKeys:
                 keyGoals.push_back(GoalRecord{{"collects", intOf(member(goal, "collects"))}});
                 break;
             default:   // a kind of goal this game does not know

@@ -13,6 +13,7 @@
 
 #include "BoardRules.h"
 #include "LevelData.h"
+#include "LevelText.h"
 
 namespace levellab {
 
@@ -30,8 +31,11 @@ constexpr int kMaxNearCells = 6;
 constexpr int kMaxRunOfBlocker = 10;
 const char* const kBlockers[] = {"layers", "donuts", "cakes", "keys"};
 
-bool isCandyCell(int code) { return code >= 1 && code <= 4; }
-bool isDonut(int code) { return code == 5; }
+// Cell codes and goal kinds by the names the game gives them.
+bool isCandyCell(int code) { return code >= board::kCellPlain && code <= board::kCellLayerMax; }
+bool isLayered(int code) { return code >= board::kCellLayerMin && code <= board::kCellLayerMax; }
+bool isDonut(int code) { return code == board::kCellDonut; }
+bool isCellGoalKind(int mapType) { return mapType == board::kCellLayerMin || mapType == board::kCellDonut; }
 
 std::string at(int row, int column) {
     return "row " + std::to_string(row) + ", column " + std::to_string(column);
@@ -120,7 +124,7 @@ void checkPlayability(const std::string& name, const TileMap cells, std::vector<
         for (int r = 0; r < kRows; ++r)
             for (int c = 0; c < kColumns; ++c) {
                 int code = cells[r][c];
-                types[r][c] = code == 0 ? board::kHoleMarker
+                types[r][c] = code == board::kCellHole ? board::kHoleMarker
                               : isDonut(code) ? board::kDonutFiller
                                               : 1 + random.next(board::kCandyKinds);
                 pieceMarks[r][c] = cellMarks[r][c] = board::kActionNone;
@@ -153,7 +157,7 @@ void checkCells(const std::string& name, const TileMap cells, std::vector<std::s
             if (isDonut(code) && !clearable[r][c])
                 out.push_back(name + ": the donut at " + at(r, c) +
                               " can never be cleared: no candy cell next to it or to a chain of donuts");
-            if (code >= 2 && code <= 4) {
+            if (isLayered(code)) {
                 bool onLine = runThrough(cells, r, c, 0, 1) >= 3 || runThrough(cells, r, c, 1, 0) >= 3;
                 bool blasted = longestRun(cells, r, c, 0, 1) >= 4 || longestRun(cells, r, c, 1, 0) >= 4;
                 if (!onLine && !blasted)
@@ -171,10 +175,10 @@ struct Counts {
 
 Counts countCells(const TileMap cells) {
     Counts counts;
+    counts.layers = layersOnBoard(cells);
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kColumns; ++c) {
             int code = cells[r][c];
-            if (code >= 2 && code <= 4) counts.layers += code - 1;
             if (isDonut(code)) ++counts.donuts;
             if (isCandyCell(code)) ++counts.candyCells;
         }
@@ -242,8 +246,9 @@ struct GoalTally {
 
 void checkGoalElement(const std::string& name, int type, const Json::Value& element,
                       GoalTally& tally, std::vector<std::string>& out) {
-    const char* kindKey = type == 1 ? "candy_type" : "map_type";
-    std::string what = std::string("a type ") + (type == 1 ? "1" : "2") + " goal element";
+    const bool candies = type == kGoalOfCandies;
+    const char* kindKey = candies ? "candy_type" : "map_type";
+    std::string what = "a type " + std::to_string(type) + " goal element";
     if (!element.isObject()) {
         out.push_back(name + ": " + what + " is not an object");
         return;
@@ -252,11 +257,11 @@ void checkGoalElement(const std::string& name, int type, const Json::Value& elem
     ++tally.icons;
     const Json::Value& kind = element[kindKey];
     int k = kind.isInt() ? kind.asInt() : 0;
-    bool knownKind = type == 1 ? (board::isOrdinaryCandy(k) || board::isCake(k)) : (k == 2 || k == 5);
+    bool knownKind = candies ? (board::isOrdinaryCandy(k) || board::isCake(k)) : isCellGoalKind(k);
     if (!knownKind) {
         std::string shown = kind.isInt() ? std::to_string(k) : "that is no integer";
         out.push_back(name + ": " + what + " has " + kindKey + " " + shown +
-                      (type == 1 ? ", not a candy 1-6 or a cake 9-11" : ", not 2 (layers) or 5 (donuts)"));
+                      (candies ? ", not a candy 1-6 or a cake 9-11" : ", not 2 (layers) or 5 (donuts)"));
         return;
     }
     if (!positiveInt(element["collects"])) {
@@ -265,8 +270,8 @@ void checkGoalElement(const std::string& name, int type, const Json::Value& elem
         return;
     }
     int collects = element["collects"].asInt();
-    if (type == 1 && board::isCake(k)) tally.cakeTypes.push_back(k);
-    if (type == 2) (k == 2 ? tally.layerGoals : tally.donutGoals).push_back(collects);
+    if (candies && board::isCake(k)) tally.cakeTypes.push_back(k);
+    if (!candies) (k == board::kCellLayerMin ? tally.layerGoals : tally.donutGoals).push_back(collects);
 }
 
 void checkGoals(const std::string& name, const Json::Value& root, const TileMap cells,
@@ -283,7 +288,7 @@ void checkGoals(const std::string& name, const Json::Value& root, const TileMap 
             continue;
         }
         int type = goal["type"].asInt();
-        if (type == 1 || type == 2) {
+        if (type == kGoalOfCandies || type == kGoalOfCells) {
             checkKeys(name, "a type " + std::to_string(type) + " goal", goal, {"type", "data"}, out);
             const Json::Value& data = goal["data"];
             if (!data.isArray() || data.empty()) {
@@ -291,7 +296,7 @@ void checkGoals(const std::string& name, const Json::Value& root, const TileMap 
                 continue;
             }
             for (const Json::Value& element : data) checkGoalElement(name, type, element, tally, out);
-        } else if (type == 3) {
+        } else if (type == kGoalOfKeys) {
             checkKeys(name, "a key goal", goal, {"type", "collects"}, out);
             ++tally.icons;
             if (!positiveInt(goal["collects"]))
@@ -392,10 +397,10 @@ std::set<std::string> goalKinds(const Json::Value& targets) {
     std::set<std::string> kinds;
     for (const Json::Value& goal : targets) {
         const int type = goal["type"].asInt();
-        if (type == 3) kinds.insert("keys");
+        if (type == kGoalOfKeys) kinds.insert("keys");
         for (const Json::Value& item : goal["data"]) {
-            if (type == 1) kinds.insert(item["candy_type"].asInt() >= 9 ? "cakes" : "candies");
-            if (type == 2) kinds.insert(item["map_type"].asInt() == 5 ? "donuts" : "layers");
+            if (type == kGoalOfCandies) kinds.insert(item["candy_type"].asInt() >= board::kCakeMin ? "cakes" : "candies");
+            if (type == kGoalOfCells) kinds.insert(item["map_type"].asInt() == board::kCellDonut ? "donuts" : "layers");
         }
     }
     return kinds;

@@ -7,13 +7,16 @@
 #include <set>
 #include <sstream>
 
+#include "BoardConstants.h"
+#include "LevelData.h"
+
 namespace levellab {
 
 namespace {
 
 void appendCandyObject(std::ostringstream& out, const std::vector<CandyAmount>& amounts, bool& first) {
     if (amounts.empty()) return;
-    out << (first ? "" : ",\n") << "    {\"type\": 1, \"data\": [";
+    out << (first ? "" : ",\n") << "    {\"type\": " << kGoalOfCandies << ", \"data\": [";
     for (size_t i = 0; i < amounts.size(); ++i) {
         out << (i ? ", " : "") << "{\"candy_type\": " << amounts[i].type
             << ", \"collects\": " << amounts[i].collects << "}";
@@ -68,17 +71,19 @@ std::string levelFileText(const PlannedLevel& planned, const Board& board, int m
     appendCandyObject(out, planned.goals.candies, first);
     appendCandyObject(out, planned.goals.cakes, first);
     if (planned.goals.layers || planned.goals.donuts >= 0) {
-        out << (first ? "" : ",\n") << "    {\"type\": 2, \"data\": [";
-        if (planned.goals.layers) out << "{\"map_type\": 2, \"collects\": " << countLayers(board) << "}";
+        out << (first ? "" : ",\n") << "    {\"type\": " << kGoalOfCells << ", \"data\": [";
+        if (planned.goals.layers)
+            out << "{\"map_type\": " << board::kCellLayerMin << ", \"collects\": " << countLayers(board) << "}";
         if (planned.goals.donuts >= 0) {
             int donuts = planned.goals.donuts > 0 ? planned.goals.donuts : countDonuts(board);
-            out << (planned.goals.layers ? ", " : "") << "{\"map_type\": 5, \"collects\": " << donuts << "}";
+            out << (planned.goals.layers ? ", " : "") << "{\"map_type\": " << board::kCellDonut
+                << ", \"collects\": " << donuts << "}";
         }
         out << "]}";
         first = false;
     }
     if (planned.goals.keys > 0) {
-        out << (first ? "" : ",\n") << "    {\"type\": 3, \"collects\": " << planned.goals.keys << "}";
+        out << (first ? "" : ",\n") << "    {\"type\": " << kGoalOfKeys << ", \"collects\": " << planned.goals.keys << "}";
     }
     out << "\n  ]\n}\n";
     return out.str();

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "BoardConstants.h"
+#include "LevelText.h"
+
 namespace levellab {
 
 namespace {
@@ -72,12 +75,12 @@ bool boardFromDrawing(const std::vector<std::string>& rows, bool overlay, Board&
 
 bool cellCodeFor(char symbol, int& code) {
     switch (symbol) {
-    case '.': code = 0; return true;
-    case 'o': code = 1; return true;
-    case '1': code = 2; return true;
-    case '2': code = 3; return true;
-    case '3': code = 4; return true;
-    case '@': code = 5; return true;
+    case '.': code = board::kCellHole; return true;
+    case 'o': code = board::kCellPlain; return true;
+    case '1': code = board::kCellLayerMin; return true;
+    case '2': code = board::kCellLayerMin + 1; return true;
+    case '3': code = board::kCellLayerMax; return true;
+    case '@': code = board::kCellDonut; return true;
     default: return false;
     }
 }
@@ -243,25 +246,19 @@ bool composeBoard(const Plan& plan, const std::string& expression, Board& out, s
     return true;
 }
 
-int countLayers(const Board& board) {
-    int layers = 0;
-    for (auto& row : board.cells)
-        for (int code : row)
-            if (code >= 2 && code <= 4) layers += code - 1;
-    return layers;
-}
+int countLayers(const Board& board) { return layersOnBoard(board.cells); }
 
 int countDonuts(const Board& board) {
     int donuts = 0;
     for (auto& row : board.cells)
-        for (int code : row) donuts += code == 5;
+        for (int code : row) donuts += code == board::kCellDonut;
     return donuts;
 }
 
 int countCells(const Board& board) {
     int cells = 0;
     for (auto& row : board.cells)
-        for (int code : row) cells += code != 0;
+        for (int code : row) cells += code != board::kCellHole;
     return cells;
 }
 
