@@ -21,6 +21,15 @@ const char* const kBoardAtlases[] = {"game/candy.plist", "game/candy_effect.plis
 // A level to open directly, or nullptr to start at the loading screen.
 engine::Scene* directLevelScene() {
     const LaunchOptions& options = launchOptions();
+    if (!options.levelText.empty()) {
+        GameApp::loadBoardAtlases();
+        AudioTools::getInstance();
+        const LevelRef given{kGivenLevelWorld, kGivenLevelNumber, options.levelText};
+        router::setRunningLevel(given);
+        engine::Scene* scene = router::playScene(given);
+        if (scene == nullptr) engine::log("launch: the given level could not be built; starting at the loading screen");
+        return scene;
+    }
     if (options.level <= 0) return nullptr;
     if (options.level > getWorldStageCount(options.world)) {
         engine::log("launch: there is no level %d-%d; starting at the loading screen",

@@ -5,6 +5,7 @@
 //   --window WxH        the frame size in pixels (default: the canvas at device pixels)
 //   --level W-L         open level L of world W directly, skipping the menus
 //   --autoplay          with --level, in real time: the bot plays that level over and over
+//   --play-level TEXT   play the level file TEXT (a level shared by link) directly
 //                       (what the page's frame measurements watch)
 // Without --automation the browser calls one frame per display refresh and the game plays in
 // real time, on the same fixed 1/30 s steps as the desktop window.
@@ -59,6 +60,7 @@ struct WebOptions {
     int windowWidth = 0, windowHeight = 0;
     int world = 0, level = 0;
     bool autoplay = false;
+    std::string levelText;   // a level given as a file's text
 };
 
 WebOptions options;
@@ -106,6 +108,9 @@ void parseArguments(int argc, char** argv) {
             } else {
                 std::fprintf(stderr, "game: level=%s is not W-L; ignored\n", value.c_str());
             }
+        } else if (arg == "--play-level" && i + 1 < argc) {
+            ++i;
+            options.levelText = value;
         } else if (arg == "--autoplay") {
             options.autoplay = true;
         } else {
@@ -406,6 +411,7 @@ int main(int argc, char** argv) {
     engine::Director::getInstance()->setDeterministic(options.automation);
     launchOptions().world = options.world;
     launchOptions().level = options.level;
+    launchOptions().levelText = options.levelText;
     if (options.autoplay && options.level == 0) {
         std::fprintf(stderr, "game: autoplay needs level=W-L; ignored\n");
         options.autoplay = false;

@@ -121,6 +121,8 @@ export function makeRelease(stage, shell, resources, site) {
   add("game.js", runtime);
   for (const name of ["game-page.js", "game-page.css", "icon.svg", "icon-192.png", "icon-512.png", "icon-maskable-512.png"])
     add(name, read(shell, name));
+  // A level shared by link (?play=) is read by the editor's own code, part of the release too.
+  for (const name of ["level-code.js", "shared-level.js"]) add(name, read(join(shell, "../editor"), name));
 
   // The manifest names the hashed icons, and is hashed itself.
   const manifest = JSON.parse(read(shell, "manifest.webmanifest").toString("utf8"));

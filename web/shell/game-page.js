@@ -12,6 +12,9 @@
   if (params.has("window")) args.push("--window", params.get("window"));
   if (params.has("level")) args.push("--level", params.get("level"));
   if (params.has("autoplay")) args.push("--autoplay");
+  // ?play=CODE: a level shared by link (shared-level.js read it), played as the given text.
+  var shared = window.gameSharedLevel || null;
+  if (shared && shared.text) args.push("--play-level", shared.text);
 
   var loading = document.getElementById("loading");
   var fill = document.getElementById("loading-fill");
@@ -41,6 +44,11 @@
   function progress(fraction, text) {
     fill.style.width = Math.round(Math.max(0, Math.min(1, fraction)) * 100) + "%";
     if (text) loadingText.textContent = text;
+  }
+
+  if (shared && shared.error) {
+    fail(shared.error);
+    return;
   }
 
   // What the game needs of the browser, checked before anything is downloaded.

@@ -8,7 +8,7 @@ import { existsSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } fro
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
-import { launchBrowser, pageLog, phonePage, shotPath, startSite } from "./harness.mjs";
+import { PHONE, browserDriver, freshPage, launchBrowser, ok, pageLog, phonePage, scriptedSwap, settleOn, shotPath, startSite, winLevel } from "./harness.mjs";
 
 const CONFIG = resolve(import.meta.dirname, "../../Resources/config");
 const LEVELLAB = resolve(process.env.GAME_LEVELLAB ?? resolve(import.meta.dirname, "../../build/levellab"));
@@ -306,6 +306,103 @@ describe("the verdict", () => {
       await page.screenshot({ path: shotPath("editor-phone-verdict.png"), fullPage: true });
     } finally {
       await page.close();
+    }
+  });
+});
+describe("play and share in the game", () => {
+  // A drawn level, its link opened in a fresh game page (a browser profile of its own).
+  async function drawAndShare(page, moves) {
+    await page.click("#new");
+    await pickTool(page, "Hole");
+    for (const c of [0, 7]) {
+      const p = await cellPoint(page, 0, c);
+      await page.touchscreen.tap(p.x, p.y);
+    }
+    await page.select("#add-goal", "candy-1");
+    const input = (await page.$$("#goals input"))[0];
+    await input.click({ clickCount: 3 });
+    await input.type("6");
+    const movesInput = await page.$("#moves");
+    await movesInput.click({ clickCount: 3 });
+    await movesInput.type(String(moves));
+    await page.keyboard.press("Tab");
+    const drawn = parse(await level(page));
+    assert.equal(drawn.moves, moves);
+    return { drawn, link: await page.evaluate(() => window.editor.shareLink()) };
+  }
+
+  async function openShared(link, query) {
+    const game = await freshPage(browser);
+    await game.goto(`${site.url}${link}${query}`, { waitUntil: "load" });
+    await game.waitForFunction("window.gameReady === true", { timeout: 120000, polling: 100 });
+    const driver = browserDriver(game);
+    await settleOn(driver, "PlayGameLayer");
+    return { game, driver };
+  }
+
+  test("a shared level plays as drawn in a fresh game page, is won, and leaves the game's progress alone", async () => {
+    const page = await openEditor(PHONE);
+    let game;
+    try {
+      const { drawn, link } = await drawAndShare(page, 15);
+      let driver;
+      ({ game, driver } = await openShared(link, "&automation&time=3"));
+      const board = await ok(driver, "board");
+      // The board reply counts rows from the bottom; the file lists the top row first.
+      assert.deepEqual(board.cells.slice().reverse().map((row) => row.map((v) => Math.sign(v))),
+                       drawn.tileMap.map((row) => row.map((v) => Math.sign(v))));
+      const state = await ok(driver, "state");
+      assert.equal(state.moves, 15);
+      assert.deepEqual(state.goals.map((g) => [g.kind, g.type]), [["candy", 1]]);
+      assert.ok(state.goals[0].left <= 6, "six red candies, fewer once the first board's own lines are counted");
+      await winLevel(driver);
+      await ok(driver, "wait 3");
+      assert.equal((await ok(driver, "scene")).layer, "GameResultScene");
+      assert.ok(game.log.some((l) => l.includes('"method":"finishLevel"')), "the level was won");
+      for (const key of ["stage_0_1", "stage_1_1", "stage_1_2"])
+        assert.equal((await ok(driver, `get ${key}`)).value, null, `${key} stays unstored`);
+    } catch (error) {
+      throw new Error(`${error.message}\n${game ? pageLog(game) : ""}`);
+    } finally {
+      await game?.context.close();
+      await page.close();
+    }
+  });
+
+  test("Play opens the level in the game, and its end leads back to the editor", async () => {
+    const page = await openEditor(PHONE);
+    let game;
+    try {
+      // One move for six red candies: lost after the first swap.
+      const { link } = await drawAndShare(page, 1);
+      const play = await page.$("#play");
+      await Promise.all([page.waitForNavigation(), play.tap()]);
+      assert.equal(new URL(page.url()).search, `?${link.split("?")[1]}&from=editor`);
+      let driver;
+      ({ game, driver } = await openShared(link, "&from=editor&automation&time=4"));
+      const hint = await ok(driver, "hint");
+      await scriptedSwap(driver, [hint.swap[0], hint.swap[1]], [hint.swap[2], hint.swap[3]]);
+      await ok(driver, "wait 3");
+      assert.equal((await ok(driver, "scene")).layer, "GameResultScene", "the level is lost");
+      await game.waitForSelector("#editor-return a", { timeout: 10000 });
+      await Promise.all([game.waitForNavigation(), game.click("#editor-return a")]);
+      assert.match(game.url(), /editor\.html$/);
+    } finally {
+      await game?.context.close();
+      await page.close();
+    }
+  });
+
+  test("a damaged link on the game page gives a message instead of the game", async () => {
+    const game = await freshPage(browser);
+    try {
+      await game.goto(`${site.url}index.html?play=AAAAbroken&automation`, { waitUntil: "load" });
+      await game.waitForSelector("#message:not([hidden])", { timeout: 20000 });
+      assert.match(await game.$eval("#message", (e) => e.textContent), /link/);
+      assert.notEqual(await game.evaluate(() => window.gameReady), true);
+      assert.equal(game.log.filter((l) => l.startsWith("pageerror")).length, 0, pageLog(game));
+    } finally {
+      await game.context.close();
     }
   });
 });
