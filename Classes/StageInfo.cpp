@@ -143,6 +143,9 @@ int getTotalLevel(int world, int level) {
 int starsForMovesLeft(int movesLeft) { return std::max(0, std::min(3, movesLeft)); }
 
 bool saveWonLevel(int world, int level, int stars, int score) {
+    // A level given as text (the editor's, a shared link's) is none of the game's: it has no
+    // record, and its win must not open the game's first level either.
+    if (level < 1 || level > getWorldStageCount(world)) return false;
     int nextWorld = world, nextLevel = level + 1;
     if (level >= getWorldStageCount(world)) nextWorld = world + 1, nextLevel = 1;
     const bool hasNext = getWorldStageCount(nextWorld) > 0;

@@ -30,5 +30,6 @@ int starsForMovesLeft(int movesLeft);
 // What a won level stores: the next level (level 1 of the next world after a world's
 // last) opened unless it is open or passed already, then the level itself passed with
 // the better of its stored and new stars and best score. Both records reach the disk as
-// one change. False when the disk refused it; then neither changed.
+// one change. False when the disk refused it; then neither changed. A level the game does
+// not have (world 0, a level given as text) stores nothing and answers false.
 bool saveWonLevel(int world, int level, int stars, int score);

@@ -286,6 +286,24 @@ TEST(ProgressTwoCopies, AWinBuildsOnWhatAnotherCopyStoredMeanwhile) {
     engine::setLogQuiet(false);
 }
 
+// A level given as text (the editor's Play, a shared link) plays as world 0: its win has no
+// record to keep, and must not open the game's first level either. So must a level past a
+// world's end.
+TEST(ProgressGivenLevel, AWinOfALevelTheGameDoesNotHaveStoresNothing) {
+    Folder folder;
+    engine::setLogQuiet(true);
+    engine::UserDefault::destroyInstance();
+    engine::UserDefault::setFilePath(folder.path + "/settings.dat");
+    for (const auto& [world, level] : {std::pair{0, 1}, std::pair{1, 31}, std::pair{5, 1}, std::pair{1, 0}})
+        EXPECT_FALSE(saveWonLevel(world, level, 3, 5000)) << world << "-" << level;
+    engine::UserDefault::destroyInstance();
+    for (const char* key : {"stage_0_1", "stage_1_1", "stage_2_1", "stage_1_31"})
+        EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey(key, "absent"), "absent") << key;
+    engine::UserDefault::destroyInstance();
+    engine::UserDefault::setFilePath("");
+    engine::setLogQuiet(false);
+}
+
 // Two processes win levels of one stretch of world 1 at once, each from what it read at
 // its start, and are killed at random moments. No record ever goes down: not from one
 // start to the next, and never below a win either process was told was stored.
