@@ -23,9 +23,10 @@ Scene* GameResultScene::createGoalsScene(int world, int level) {
     return sceneOf(std::unique_ptr<LevelPage>(new GoalsPage(world, level)));
 }
 
-Scene* GameResultScene::createScene(bool win, int world, int level, int score, int movesLeft, WinRecord record) {
+Scene* GameResultScene::createScene(bool win, int world, int level, int score, int movesLeft, WinRecord record,
+                                    const std::vector<int>& goalsLeft) {
     if (win) return sceneOf(std::unique_ptr<LevelPage>(new WinPage(world, level, score, movesLeft, record)));
-    return sceneOf(std::unique_ptr<LevelPage>(new FailPage(world, level)));
+    return sceneOf(std::unique_ptr<LevelPage>(new FailPage(world, level, goalsLeft)));
 }
 
 GameResultScene* GameResultScene::create(std::unique_ptr<LevelPage> page) {

@@ -19,8 +19,10 @@ public:
     static constexpr int kFinishPage = 1003;
 
     using WinRecord = ::WinRecord;
+    // `goalsLeft`: on a loss, each goal's count still open, in the goals' order (may be empty).
     static engine::Scene* createScene(bool win, int world, int level, int score, int movesLeft,
-                                      WinRecord record = WinRecord::kStoreOnPage);
+                                      WinRecord record = WinRecord::kStoreOnPage,
+                                      const std::vector<int>& goalsLeft = {});
     static engine::Scene* createGoalsScene(int world, int level);
     // The screen showing `page`; nullptr if the layer cannot be made.
     static GameResultScene* create(std::unique_ptr<LevelPage> page);

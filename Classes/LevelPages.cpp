@@ -1,7 +1,10 @@
 #include "LevelPages.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "AudioTools.h"
@@ -31,8 +34,6 @@ constexpr float kTipY = 0.287f;
 constexpr float kTipPictureHeight = 64.f;
 constexpr float kTipGap = 14.f;
 constexpr float kTipWidth = 0.92f;
-// The win page's sugar bursts, over everything on the page.
-constexpr int kCelebrationZ = 50;
 
 // The goals page's Play button wobbles on a grid of this many cells.
 const Size kWaveGrid(30.f, 10.f);
@@ -53,6 +54,24 @@ struct StarSlot {
     float delay;       // seconds from the start of the page's fade-in
 };
 const StarSlot kStarSlots[3] = {{{0.2f, 0.7f}, 0.5f}, {{0.5f, 0.9f}, 0.9f}, {{0.8f, 0.7f}, 1.3f}};
+
+// Over the stars in the star panel.
+constexpr int kRateZ = 5;
+// Behind the win panel: the sugar bursts fly out around it and never over its title,
+// stars or numbers.
+constexpr int kBurstBehindPanelZ = -1;
+// The goals page's two lines under its goals: the move limit and what three stars take.
+constexpr float kMoveLimitY = 0.092f;
+constexpr float kThreeStarsY = 0.048f;
+constexpr float kStakesScale = 0.85f;
+constexpr float kStakesWidth = 0.86f;
+// The win page's score counts up from 0 once the page has faded in.
+constexpr float kScoreCountDelay = 0.5f;
+constexpr float kScoreCountSeconds = 1.0f;
+// The fail page's line of how close the player came: its height on the panel and the
+// share of the panel's width it may take.
+constexpr float kHowCloseY = 0.1f;
+constexpr float kHowCloseWidth = 0.9f;
 
 // World 1's levels after which the player is asked to rate the game.
 constexpr int kRateLevels[] = {5, 11, 21};
@@ -168,6 +187,7 @@ void GoalsPage::build(GameResultScene& shown) {
     addGoalRow(panel, within(panel, 0.5f, 0.26f));
     addSprite(panel, "gameresult/goals_rule_point.png", within(panel, 0.21f, 0.2f));
     addSprite(panel, "gameresult/goals_rule2_title.png", within(panel, 0.5f, 0.2f));
+    addStakes();
     addTip();
 
     using namespace std::placeholders;
@@ -175,6 +195,36 @@ void GoalsPage::build(GameResultScene& shown) {
                                    std::bind(&GoalsPage::menuPlayCallback, this, _1, _2), 1.f,
                                    "gameresult/resume2.png");
     screen->onPageStart();
+}
+
+std::string movesText(int moves) { return std::to_string(moves) + (moves == 1 ? " move" : " moves"); }
+
+std::string threeStarsText() {
+    // The fewest moves left that the star rule gives three stars for.
+    int needed = 0;
+    while (needed < 100 && starsForMovesLeft(needed) < 3) ++needed;
+    return "3 stars: finish with " + movesText(needed) + " left";
+}
+
+void GoalsPage::addStakes() {
+    // What the level gives to reach its goals, and what three stars take, under the goals.
+    LevelRecord file;
+    ::getLevel(world, level, file);
+    const float room = kStakesWidth * panel->getContentSize().width;
+    const struct {
+        const char* name;
+        std::string words;
+        float y;
+    } lines[] = {{"move_limit", movesText(std::max(0, file.moves)), kMoveLimitY},
+                 {"three_stars", threeStarsText(), kThreeStarsY}};
+    for (const auto& line : lines) {
+        Label* label = Label::createWithBMFont("gameresult/tip.fnt", line.words);
+        if (!label) continue;
+        label->setName(line.name);
+        label->setPosition(within(panel, 0.5f, line.y));
+        label->setScale(std::min(kStakesScale, room / std::max(1.f, label->getContentSize().width)));
+        panel->addChild(label);
+    }
 }
 
 void GoalsPage::addTip() {
@@ -260,6 +310,7 @@ void WinPage::buildPictures() {
     if (Button* rate = addButton(starPanel, "rate", "gameresult/rate_thumbs.png", "", "",
                                  std::bind(&WinPage::menuRateCallback, this, _1, _2))) {
         rate->setPosition(within(starPanel, 0.5f, 0.43f));
+        rate->setLocalZOrder(kRateZ);   // over the stars while they shrink into their slots
         rate->runAction(RepeatForever::create(Sequence::create(
             ScaleTo::create(0.25f, 0.9f), ScaleTo::create(0.25f, 1.0f), ScaleTo::create(0.25f, 1.1f))));
     }
@@ -267,11 +318,11 @@ void WinPage::buildPictures() {
         addSprite(starPanel, "gameresult/star1.png", within(starPanel, slot.place.x, slot.place.y));
     playStarAnimation(starPanel);
 
-    snprintf(text, sizeof text, "%d", score);
-    if (Label* scoreLabel = Label::createWithBMFont("gameresult/score_num.fnt", text)) {
+    if (Label* scoreLabel = Label::createWithBMFont("gameresult/score_num.fnt", "0")) {
         scoreLabel->setPosition(within(panel, 0.5f, 0.314f));
         scoreLabel->setName("score");
         panel->addChild(scoreLabel);
+        countUpScore(scoreLabel);
     }
 
     // The record still holds the best before this win.
@@ -303,17 +354,36 @@ void WinPage::layout(const ScreenArea& area) {
     if (auto* dialog = dynamic_cast<MaskScene*>(screen->getChildByName("MaskScene"))) dialog->place(area);
 }
 
+void WinPage::countUpScore(Label* label) {
+    // From 0 to the score the level ended with, easing out; with motion reduced it stands
+    // at once.
+    const int shown = score;
+    if (feel::reduceMotion() || shown <= 0) {
+        label->setString(std::to_string(shown));
+        return;
+    }
+    auto elapsed = std::make_shared<float>(-kScoreCountDelay);
+    label->schedule(
+        [label, shown, elapsed](float dt) {
+            *elapsed += dt;
+            const float t = std::min(1.f, std::max(0.f, *elapsed / kScoreCountSeconds));
+            const float eased = 1.f - (1.f - t) * (1.f - t) * (1.f - t);
+            label->setString(std::to_string(int(std::lround(float(shown) * eased))));
+            if (t >= 1.f) label->unschedule("count_up");
+        },
+        0.f, "count_up");
+}
+
 void WinPage::celebrate() {
     // Two bursts of sugar from the panel's upper corners; nothing waits for them.
     const Size size = panel->getContentSize();
     const bool reduced = feel::reduceMotion();
     const unsigned seed = unsigned(world * 1000 + level);
-    const float width = size.width * panel->getScale() * screenArea().scale;
     for (int side = 0; side < 2; ++side) {
-        const Vec2 from = panel->convertToWorldSpace(Vec2(size.width * (side ? 0.85f : 0.15f), size.height * 0.9f));
-        if (Node* burst = makeSugarBurst(screen->convertToNodeSpace(from), width, seed + side, reduced)) {
+        const Vec2 from(size.width * (side ? 0.85f : 0.15f), size.height * 0.9f);
+        if (Node* burst = makeSugarBurst(from, size.width, seed + side, reduced)) {
             burst->setName("celebration");
-            screen->addChild(burst, kCelebrationZ);
+            panel->addChild(burst, kBurstBehindPanelZ);
         }
     }
 }
@@ -324,14 +394,16 @@ void WinPage::playStarAnimation(Node* starPanel) {
         Sprite* star = addSprite(starPanel, "gameresult/star2.png", within(starPanel, slot.place.x, slot.place.y));
         star->setName("earned_star");
         star->setScale(kStarStartScale);
+        // each star rings as it lands in its slot
+        auto ring = CallFunc::create([] { AudioTools::getInstance()->playerEffectMusic("music/star.mp3", 0); });
         if (i == 0) {
             star->runAction(Sequence::create(DelayTime::create(slot.delay),
-                                             ScaleTo::create(kStarShrinkSeconds, 1.0f)));
+                                             ScaleTo::create(kStarShrinkSeconds, 1.0f), ring));
         } else {
             star->setVisible(false);
             star->runAction(Sequence::create(DelayTime::create(slot.delay),
                                              CallFuncN::create([](Node* node) { if (node) node->setVisible(true); }),
-                                             ScaleTo::create(kStarShrinkSeconds, 1.0f)));
+                                             ScaleTo::create(kStarShrinkSeconds, 1.0f), ring));
         }
     }
 }
@@ -383,6 +455,7 @@ void FailPage::build(GameResultScene& shown) {
         addGoalRow(panel, within(panel, 0.5f, 0.26f));
         addSprite(panel, "gameresult/rule_point.png", within(panel, 0.21f, 0.2f));
         addSprite(panel, "gameresult/rule2_title.png", within(panel, 0.5f, 0.2f));
+        addHowClose();
 
         using namespace std::placeholders;
         levelList = addButton(screen, "level_list", "gameresult/menu1.png", "gameresult/menu2.png", "",
@@ -391,6 +464,71 @@ void FailPage::build(GameResultScene& shown) {
                           std::bind(&FailPage::menuRetryCallback, this, _1, _2));
     }
     screen->onPageStart();
+}
+
+namespace {
+
+// How a goal's pieces are called, one and many.
+struct GoalName {
+    const char* one;
+    const char* many;
+};
+
+GoalName candyName(int type) {
+    static const GoalName kCandies[] = {{"red candy", "red candies"},       {"orange candy", "orange candies"},
+                                        {"yellow candy", "yellow candies"}, {"green candy", "green candies"},
+                                        {"blue candy", "blue candies"},     {"purple candy", "purple candies"}};
+    if (type >= 1 && type <= 6) return kCandies[type - 1];
+    if (type >= 9 && type <= 11) return {"cake", "cakes"};
+    return {"piece", "pieces"};
+}
+
+GoalName cellName(int type) {
+    if (type == 5) return {"donut", "donuts"};
+    return {"layer", "layers"};
+}
+
+int goalValue(const GoalRecord& goal, const char* key) {
+    auto it = goal.find(key);
+    return it == goal.end() ? 0 : it->second;
+}
+
+}  // namespace
+
+std::string howCloseText(const std::vector<GoalRecord>& candyGoals, const std::vector<GoalRecord>& mapGoals,
+                         const std::vector<GoalRecord>& keyGoals, const std::vector<int>& goalsLeft) {
+    std::vector<GoalName> names;
+    for (const GoalRecord& goal : candyGoals) names.push_back(candyName(goalValue(goal, "candy_type")));
+    for (const GoalRecord& goal : mapGoals) names.push_back(cellName(goalValue(goal, "map_type")));
+    for (size_t k = 0; k < keyGoals.size(); ++k) names.push_back({"key", "keys"});
+    if (goalsLeft.size() != names.size()) return "";   // not this level's goals
+    std::string parts;
+    int open = 0, missing = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const int left = goalsLeft[i];
+        if (left <= 0) continue;
+        if (!parts.empty()) parts += ", ";
+        parts += std::to_string(left) + " more " + (left == 1 ? names[i].one : names[i].many);
+        ++open;
+        missing += left;
+    }
+    if (open == 0) return "";
+    if (open == 1 && missing <= 3) return "Only " + parts + "!";
+    return "Still to go: " + parts;
+}
+
+void FailPage::addHowClose() {
+    std::vector<GoalRecord> candyGoals, mapGoals, keyGoals;
+    getTarget(world, level, candyGoals, mapGoals, keyGoals);
+    const std::string words = howCloseText(candyGoals, mapGoals, keyGoals, goalsLeft);
+    if (words.empty()) return;
+    Label* line = Label::createWithBMFont("gameresult/tip.fnt", words);
+    if (!line) return;
+    line->setName("how_close");
+    line->setPosition(within(panel, 0.5f, kHowCloseY));
+    const float room = kHowCloseWidth * panel->getContentSize().width;
+    line->setScale(std::min(1.f, room / std::max(1.f, line->getContentSize().width)));
+    panel->addChild(line);
 }
 
 void FailPage::layout(const ScreenArea& area) {

@@ -3,6 +3,10 @@
 // played, the win page and the fail page. Each makes its nodes on the screen once
 // (build) and places them from the screen's area (layout), again after every turn of the
 // phone or change of the safe area.
+#include <string>
+#include <vector>
+
+#include "LevelData.h"
 #include "ScreenLayer.h"
 #include "ScreenRouter.h"
 
@@ -46,6 +50,7 @@ public:
     void menuPlayCallback(engine::Ref* sender, engine::Widget::TouchEventType type);
 
 private:
+    void addStakes();
     void addTip();
     engine::Sprite* panel = nullptr;
     engine::Node* tip = nullptr;
@@ -72,6 +77,7 @@ public:
 private:
     void buildPictures();
     void playStarAnimation(engine::Node* starPanel);
+    void countUpScore(engine::Label* label);
     void celebrate();
     void storeProgress();
     void openRateDialog();
@@ -87,17 +93,32 @@ private:
     engine::Node* rateDialog = nullptr;
 };
 
-// After a loss: the goals that were asked, and the level list and retry.
+// After a loss: the goals that were asked, how close the player came, and the level list
+// and retry.
 class FailPage : public LevelPage {
 public:
-    using LevelPage::LevelPage;
+    FailPage(int world, int level, std::vector<int> goalsLeft = {})
+        : LevelPage(world, level), goalsLeft(std::move(goalsLeft)) {}
     int kind() const override;
     const char* pageName() const override { return "FailPage"; }
     void build(GameResultScene& screen) override;
     void layout(const ScreenArea& area) override;
 
 private:
+    void addHowClose();
+    std::vector<int> goalsLeft;
     engine::Sprite* panel = nullptr;
     engine::Button* levelList = nullptr;
     engine::Button* retry = nullptr;
 };
+
+// "20 moves", "1 move"; "3 stars: finish with 3 moves left" by the star rule.
+std::string movesText(int moves);
+std::string threeStarsText();
+
+// What a lost level still asked for, as the fail page says it: "Only 1 more red candy!"
+// when a single goal was a few pieces short, else "Still to go: 6 more red candies, 2 more
+// layers"; "" when nothing is known or nothing was left.
+// `goalsLeft` follows the goals' order: candy goals, cell goals, key goals.
+std::string howCloseText(const std::vector<GoalRecord>& candyGoals, const std::vector<GoalRecord>& mapGoals,
+                         const std::vector<GoalRecord>& keyGoals, const std::vector<int>& goalsLeft);

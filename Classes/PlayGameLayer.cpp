@@ -662,11 +662,17 @@ void PlayGameLayer::storeWin() {
     winStoredScore = score;
 }
 
+std::vector<int> PlayGameLayer::goalCountsLeft() const {
+    std::vector<int> left;
+    for (const board::Goal& goal : match.goals()) left.push_back(goal.count);
+    return left;
+}
+
 void PlayGameLayer::showResult() {
     if (resultShown) return;
     resultShown = true;
     router::goToResult(won, router::levelAt(world, level), resultScore, resultMoves,
-                       winStored ? WinRecord::kStored : WinRecord::kRefused);
+                       winStored ? WinRecord::kStored : WinRecord::kRefused, goalCountsLeft());
 }
 
 void PlayGameLayer::startLevel() {

@@ -171,6 +171,8 @@ private:
                      std::vector<GoalRecord>& keyGoals);
     void cellTypesShown(TileMap out) const;   // the cells as their views show them
     void showResult();
+    // Each goal's count still open, in the goals' order (the fail page says how close).
+    std::vector<int> goalCountsLeft() const;
     void storeWin();
     void foreseeEnd();
 

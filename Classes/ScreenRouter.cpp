@@ -52,10 +52,11 @@ Scene* playScene(const LevelRef& level) {
     return PlayGameLayer::createScene(world, number);
 }
 
-Scene* resultScene(bool won, const LevelRef& level, int score, int movesLeft, WinRecord record) {
+Scene* resultScene(bool won, const LevelRef& level, int score, int movesLeft, WinRecord record,
+                   const std::vector<int>& goalsLeft) {
     int world, number;
     worldAndLevel(level, world, number);
-    return GameResultScene::createScene(won, world, number, score, movesLeft, record);
+    return GameResultScene::createScene(won, world, number, score, movesLeft, record, goalsLeft);
 }
 
 void goToMainMenu() { fadeToScene(mainMenuScene()); }
@@ -72,9 +73,10 @@ void goToPlay(const LevelRef& level, float fadeSeconds) {
     fadeToScene(playScene(level), fadeSeconds);
 }
 
-void goToResult(bool won, const LevelRef& level, int score, int movesLeft, WinRecord record) {
+void goToResult(bool won, const LevelRef& level, int score, int movesLeft, WinRecord record,
+                const std::vector<int>& goalsLeft) {
     setRunningLevel(level);
-    fadeToScene(resultScene(won, level, score, movesLeft, record));
+    fadeToScene(resultScene(won, level, score, movesLeft, record, goalsLeft));
 }
 
 void pushPause(RenderTexture* snapshot, const LevelRef& level) {

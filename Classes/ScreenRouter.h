@@ -3,6 +3,7 @@
 // ("the level list of world 2", "play this level") and never includes another screen's
 // header, so a screen reached a new way (a level from the editor, a daily level) needs no
 // edit in the others. It also carries which level is running.
+#include <vector>
 #include <string>
 
 #include "SceneFade.h"
@@ -33,8 +34,10 @@ engine::Scene* worldsScene();
 engine::Scene* levelListScene(int world);
 engine::Scene* goalsScene(const LevelRef& level);
 engine::Scene* playScene(const LevelRef& level);
+// `goalsLeft`: a lost level's goal counts still open at its end, in the goals' order (the
+// fail page says how close the player came); empty when not known.
 engine::Scene* resultScene(bool won, const LevelRef& level, int score, int movesLeft,
-                           WinRecord record = WinRecord::kStoreOnPage);
+                           WinRecord record = WinRecord::kStoreOnPage, const std::vector<int>& goalsLeft = {});
 
 // Going there: the running screen is replaced through a fade (kSceneFadeTime unless the
 // way says otherwise), and the level shown becomes the running level.
@@ -44,7 +47,7 @@ void goToLevelList(int world, float fadeSeconds = kSceneFadeTime);
 void goToGoals(const LevelRef& level);
 void goToPlay(const LevelRef& level, float fadeSeconds = kSceneFadeTime);
 void goToResult(bool won, const LevelRef& level, int score, int movesLeft,
-                WinRecord record = WinRecord::kStoreOnPage);
+                WinRecord record = WinRecord::kStoreOnPage, const std::vector<int>& goalsLeft = {});
 // The pause overlay over the play screen: pushed without a fade, with a still of the board.
 void pushPause(engine::RenderTexture* snapshot, const LevelRef& level);
 // Back from an overlay to the screen under it.

@@ -5,6 +5,8 @@
 #include "Candy.h"
 #include "FileHelper.h"
 #include "GameResultScene.h"
+#include "LevelData.h"
+#include "LevelPages.h"
 #include "LevelTips.h"
 #include "MapGrid.h"
 #include "MaskScene.h"
@@ -53,8 +55,48 @@ TEST_F(ResultPage, StarsComeFromTheMovesLeftAndTheWinIsStoredAsPassed) {
         EXPECT_EQ(earnedStars(), c.stars);
         EXPECT_EQ(record(1, 4), "1-4-" + std::to_string(c.stars) + "-0-1234");
         EXPECT_EQ(record(1, 5), "1-5-0-1-0");
-        EXPECT_EQ(text("score"), "1234");
+        EXPECT_EQ(text("score"), "0") << "the score counts up once the page is in";
+        env.tick(0.9);
+        const int halfway = std::stoi(text("score"));
+        EXPECT_GT(halfway, 0);
+        EXPECT_LT(halfway, 1234);
+        env.tick(1.0);
+        EXPECT_EQ(text("score"), "1234") << "and stops on the score the level ended with";
     }
+}
+
+TEST_F(ResultPage, TheFailPageSaysHowCloseThePlayerCame) {
+    // 1-3's goals as its level file asks them
+    std::vector<GoalRecord> candyGoals, mapGoals, keyGoals;
+    getTarget(1, 3, candyGoals, mapGoals, keyGoals);
+    std::vector<int> left(candyGoals.size() + mapGoals.size() + keyGoals.size(), 0);
+    ASSERT_FALSE(left.empty());
+    left[0] = 1;
+    screen.show(GameResultScene::createScene(false, 1, 3, 800, 0, WinRecord::kStoreOnPage, left));
+    const std::string line = text("how_close");
+    EXPECT_EQ(line.rfind("Only 1 more ", 0), 0u) << line;
+    EXPECT_NE(findOnScreen("goal_row"), nullptr) << "beside what the level asked for";
+    screen.show(GameResultScene::createScene(false, 1, 3, 800, 0));
+    EXPECT_EQ(findOnScreen("how_close"), nullptr) << "nothing said when nothing is known";
+}
+
+TEST(HowClose, NamesWhatIsLeftOfEachGoal) {
+    const std::vector<GoalRecord> candies{{{"candy_type", 1}, {"collects", 10}}, {{"candy_type", 10}, {"collects", 2}}};
+    const std::vector<GoalRecord> cells{{{"map_type", 2}, {"collects", 12}}, {{"map_type", 5}, {"collects", 4}}};
+    const std::vector<GoalRecord> keys{{{"collects", 3}}};
+    const struct {
+        std::vector<int> left;
+        const char* said;
+    } cases[] = {
+        {{1, 0, 0, 0, 0}, "Only 1 more red candy!"},
+        {{0, 2, 0, 0, 0}, "Only 2 more cakes!"},
+        {{0, 0, 0, 0, 3}, "Only 3 more keys!"},
+        {{6, 0, 0, 0, 0}, "Still to go: 6 more red candies"},
+        {{0, 1, 5, 1, 0}, "Still to go: 1 more cake, 5 more layers, 1 more donut"},
+        {{0, 0, 0, 0, 0}, ""},
+        {{1, 2}, ""},   // not this level's goals
+    };
+    for (const auto& c : cases) EXPECT_EQ(howCloseText(candies, cells, keys, c.left), c.said);
 }
 
 TEST_F(ResultPage, StarsAppearOneAfterAnotherAndSettleAtTheirSize) {
@@ -341,4 +383,16 @@ TEST_F(ResultPage, AWinThrowsSugarWithoutHoldingBackTheMessages) {
     bursts.clear();
     findAll(shownScene(), "celebration", bursts);
     EXPECT_TRUE(bursts.empty()) << "the bursts remove themselves";
+}
+
+TEST_F(ResultPage, TheGoalsPageStatesTheMoveLimitAndWhatThreeStarsTake) {
+    LevelRecord file;
+    getLevel(1, 3, file);
+    screen.show(GameResultScene::createGoalsScene(1, 3));
+    EXPECT_EQ(text("move_limit"), std::to_string(file.moves) + " moves");
+    // the star rule's own numbers: three stars from three moves left
+    EXPECT_EQ(starsForMovesLeft(3), 3);
+    EXPECT_EQ(starsForMovesLeft(2), 2);
+    EXPECT_EQ(text("three_stars"), "3 stars: finish with 3 moves left");
+    EXPECT_EQ(movesText(1), "1 move");
 }
