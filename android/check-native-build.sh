@@ -1,25 +1,37 @@
 #!/usr/bin/env bash
 # Builds the app's native part (android/app/jni/CMakeLists.txt) for this Linux desktop
 # instead of a phone: the same CMake file, the same library sources and options, the
-# same engine and game sources with AndroidMain.cpp, only with the desktop's compiler in
-# place of the NDK's. It shows the native build is complete (every library builds from
-# its sources, libgame.so links with nothing left undefined) where no NDK can be had.
+# same link flags (16 KB pages), the same engine and game sources with AndroidMain.cpp,
+# only with the desktop's compiler in place of the NDK's. It shows the native build is
+# complete (every library builds from its sources, libgame.so links with nothing left
+# undefined) where no NDK can be had, and that every library it makes is aligned for
+# 16 KB pages (each LOAD segment of each .so, read with readelf -lW).
 #
-#   android/check-native-build.sh [SOURCES_FOLDER]
+#   android/check-native-build.sh [--no-run] [SOURCES_FOLDER]
 #
-# SOURCES_FOLDER holds SDL2-2.26.5, SDL2_image-2.6.3, SDL2_mixer-2.6.2, jsoncpp-1.9.5 and
-# pugixml-1.13; when they are missing they are fetched there with apt-get source from
-# Debian's archive (the default folder is android/.native-sources, kept out of git).
+# --no-run leaves out running libgame.so's main function under Xvfb (CI's run). The
+# library sources are those the port uses: SDL2 2.32.4 and SDL2_image 2.8.8 (the newest in
+# Debian's sources: trixie's), SDL2_mixer 2.6.2 (bookworm's: Debian's 2.8 source drops the
+# bundled mp3 decoder that 2.8 reads mp3 with, 2.6 reads it with dr_mp3), jsoncpp 1.9.5 and
+# pugixml 1.13 (bookworm's). SOURCES_FOLDER holds them; when they are missing they are fetched there
+# with apt-get source from Debian's archive, at exactly those versions (the default folder
+# is android/.native-sources, kept out of git).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+run=1
+if [ "${1:-}" = "--no-run" ]; then run=0; shift; fi
 sources="${1:-$root/android/.native-sources}"
 build="$root/android/.native-check"
 jobs="$(nproc 2>/dev/null || echo 2)"
 mkdir -p "$sources"
 sources="$(cd "$sources" && pwd)"
 
+# Debian's source package, its version, and the folder its source unpacks to.
+declare -A version=(
+  [libsdl2]=2.32.4+dfsg-1 [libsdl2-image]=2.8.8+dfsg-1+deb13u1 [libsdl2-mixer]=2.6.2+dfsg-2
+  [libjsoncpp]=1.9.5-4 [pugixml]=1.13-0.2)
 declare -A folder=(
-  [libsdl2]=SDL2-2.26.5 [libsdl2-image]=SDL2_image-2.6.3 [libsdl2-mixer]=SDL2_mixer-2.6.2
+  [libsdl2]=SDL2-2.32.4 [libsdl2-image]=SDL2_image-2.8.8 [libsdl2-mixer]=SDL2_mixer-2.6.2
   [libjsoncpp]=jsoncpp-1.9.5 [pugixml]=pugixml-1.13)
 missing=()
 for package in "${!folder[@]}"; do
@@ -30,21 +42,27 @@ if [ "${#missing[@]}" -gt 0 ]; then
   # A source list of our own, so the machine's lists stay as they are.
   lists="$sources/.apt"
   mkdir -p "$lists/lists/partial"
-  echo "deb-src http://deb.debian.org/debian bookworm main" > "$lists/sources.list"
+  printf '%s\n' "deb-src http://deb.debian.org/debian bookworm main" \
+                "deb-src http://deb.debian.org/debian trixie main" > "$lists/sources.list"
   apt_options=(-o Dir::Etc::SourceList="$lists/sources.list" -o Dir::Etc::SourceParts=/dev/null
                -o Dir::State::Lists="$lists/lists" -o Debug::NoLocking=1)
   apt-get "${apt_options[@]}" update -q
   (cd "$sources" && for package in "${missing[@]}"; do
-     apt-get "${apt_options[@]}" source --download-only "$package"
+     apt-get "${apt_options[@]}" source --download-only "$package=${version[$package]}"
    done
-   for archive in *.orig.tar.*; do tar xf "$archive"; done)
+   for package in "${missing[@]}"; do
+     upstream="${version[$package]%-*}"
+     for archive in "${package}_${upstream}".orig.tar.*; do tar xf "$archive"; done
+     [ -f "${folder[$package]}/CMakeLists.txt" ] || { echo "$package did not unpack to ${folder[$package]}"; exit 1; }
+   done)
 fi
+s() { echo "$sources/${folder[$1]}"; }
 
 echo "== configure (desktop compiler, the app's native CMake file)"
 cmake -S "$root/android/app/jni" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-  -DSDL2_SOURCE_DIR="$sources/SDL2-2.26.5" -DSDL2_IMAGE_SOURCE_DIR="$sources/SDL2_image-2.6.3" \
-  -DSDL2_MIXER_SOURCE_DIR="$sources/SDL2_mixer-2.6.2" -DJSONCPP_SOURCE_DIR="$sources/jsoncpp-1.9.5" \
-  -DPUGIXML_SOURCE_DIR="$sources/pugixml-1.13" >/dev/null
+  -DSDL2_SOURCE_DIR="$(s libsdl2)" -DSDL2_IMAGE_SOURCE_DIR="$(s libsdl2-image)" \
+  -DSDL2_MIXER_SOURCE_DIR="$(s libsdl2-mixer)" -DJSONCPP_SOURCE_DIR="$(s libjsoncpp)" \
+  -DPUGIXML_SOURCE_DIR="$(s pugixml)" >/dev/null
 echo "== build libgame.so and the three SDL libraries"
 cmake --build "$build" -j"$jobs" --target game >/dev/null
 
@@ -64,13 +82,20 @@ for wanted in SDL2 SDL2_image SDL2_mixer; do
   grep -q "NEEDED.*lib${wanted}[-.]" "$build/dynamic.txt" || { echo "libgame.so does not link lib${wanted}"; exit 1; }
 done
 # The entry SDL's activity calls (SDL_main on a phone, where SDL_main.h renames main).
-for symbol in main _Z15gameStartupHookv _Z23connectHostBridgeToJavaP7JavaVM_PKc; do
+for symbol in main _Z15gameStartupHookv _Z23connectHostBridgeToJavaP7JavaVM_PKc \
+              Java_org_candygame_GameActivity_nativeSafeAreaChanged; do
   grep -q " T ${symbol}\$" "$build/defined.txt" || { echo "libgame.so lacks ${symbol}"; exit 1; }
 done
 if grep -q -i "json\|pugi" "$build/undefined.txt"; then
   echo "jsoncpp or pugixml is not inside libgame.so"; exit 1
 fi
 echo "== the native build is complete: $(du -h "$lib" | cut -f1) libgame.so"
+
+# 16 KB pages: every LOAD segment of every library aligned to 16 KB or more, or a phone
+# with 16 KB pages cannot load it (and the store refuses the app).
+bash "$root/android/check-page-alignment.sh" "$libs"/*.so
+
+if [ "$run" = 0 ]; then exit 0; fi
 
 # Run it as SDL's activity would: load libgame.so, find its main function and call it, in
 # the assets folder (on a phone names are relative to the APK's assets). Under Xvfb when

@@ -13,7 +13,8 @@ endif()
 find_package(JNI QUIET COMPONENTS JVM)
 
 set(GAME_JAVA_SOURCES
-  ${CMAKE_SOURCE_DIR}/android/app/src/main/java/org/candygame/HostBridge.java)
+  ${CMAKE_SOURCE_DIR}/android/app/src/main/java/org/candygame/HostBridge.java
+  ${CMAKE_SOURCE_DIR}/android/app/src/main/java/org/candygame/SafeArea.java)
 set(GAME_JAVA_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/jvm/RecordingListener.java)
 set(GAME_JAVA_CLASSES ${CMAKE_BINARY_DIR}/java-classes)
 

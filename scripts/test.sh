@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test suite: once in a Release
 # build, then once more under AddressSanitizer and UBSan. The Release build is also
-# played in a real window under Xvfb, and packed, installed and started as a .deb, and the
+# played in a real window under Xvfb, and packed, installed and started as a .deb; the
+# Android app's native part is built from its sources and checked for 16 KB pages; and the
 # browser build is played by touch in headless Chromium (scripts/test-web.sh).
 # Ends with one line of totals per build and a last line "N passed, N failed".
 set -euo pipefail
@@ -75,6 +76,9 @@ run_ctest release "$root/build"
 echo "== the real window under Xvfb, and the .deb (Release)"
 run_check bash "$root/scripts/play-xvfb.sh" "$root/build"
 run_check bash "$root/scripts/package-check.sh" "$root/build"
+# The Android app's native part built from its sources with the desktop compiler and the
+# port's link flags; every library it makes must be aligned for 16 KB pages.
+run_check bash "$root/android/check-native-build.sh" --no-run
 record desktop "$desktop_passed" "$desktop_failed"
 
 # The browser suite, counted from the test runner's "pass N" and "fail N" lines; a site that

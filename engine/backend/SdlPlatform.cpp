@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 
 #include "SdlLog.h"
 #include "SdlRenderer.h"
@@ -418,8 +419,46 @@ Size SdlPlatform::getFrameSize() const {
     return Size();
 }
 
+namespace {
+
+std::mutex postedSafeAreaMutex;
+bool safeAreaPosted = false;
+Insets postedSafeArea;
+
+}  // namespace
+
+void SdlPlatform::postWindowSafeArea(const Insets& windowPixels) {
+    std::lock_guard<std::mutex> lock(postedSafeAreaMutex);
+    postedSafeArea = windowPixels;
+    safeAreaPosted = true;
+}
+
+Insets SdlPlatform::windowInsetsToFrame(const Insets& in, Size window, Size frame) {
+    if (window.width <= 0 || window.height <= 0 || frame.width <= 0 || frame.height <= 0) return Insets();
+    // The frame is drawn scaled to fit and centred, as View::windowToFrame maps it.
+    const float scale = std::min(window.width / frame.width, window.height / frame.height);
+    const float x0 = (window.width - frame.width * scale) / 2.f, y0 = (window.height - frame.height * scale) / 2.f;
+    auto into = [](float covered, float bar, float scaleToFrame, float limit) {
+        return std::clamp((covered - bar) / scaleToFrame, 0.f, limit);
+    };
+    return Insets(std::round(into(in.top, y0, scale, frame.height)), std::round(into(in.right, x0, scale, frame.width)),
+                  std::round(into(in.bottom, y0, scale, frame.height)), std::round(into(in.left, x0, scale, frame.width)));
+}
+
 bool SdlPlatform::pumpEvents() {
     Impl& im = *impl_;
+    Insets posted;
+    bool havePosted = false;
+    {
+        std::lock_guard<std::mutex> lock(postedSafeAreaMutex);
+        havePosted = safeAreaPosted;
+        posted = postedSafeArea;
+        safeAreaPosted = false;
+    }
+    if (havePosted) {
+        if (View* view = Director::getInstance()->getView())
+            view->setSafeAreaInsets(windowInsetsToFrame(posted, view->getWindowSize(), view->getFrameSize()));
+    }
     if (!im.sdlUp || options_.headless) return !im.quit;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) handleEvent(ev);

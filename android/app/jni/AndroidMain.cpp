@@ -17,6 +17,16 @@
 #include "engine/SdlAssetSource.h"
 #include "engine/SdlPlatform.h"
 
+// The activity's safe area (the system bars and the display cutout, in the window's pixels),
+// from its UI thread whenever the insets change; the game's thread lays the screens out
+// inside it at its next frame.
+extern "C" JNIEXPORT void JNICALL Java_org_candygame_GameActivity_nativeSafeAreaChanged(JNIEnv*, jclass, jint top,
+                                                                                       jint right, jint bottom,
+                                                                                       jint left) {
+    engine::SdlPlatform::postWindowSafeArea(
+        engine::Insets(float(top), float(right), float(bottom), float(left)));
+}
+
 int main(int argc, char* argv[]) {
     (void)argc;
     (void)argv;

@@ -54,7 +54,16 @@ public:
     int runLoop();
 
     // Pumps pending window events into the input queue; false once the user asked to quit.
+    // Safe-area insets posted since the last call are applied first (postWindowSafeArea).
     bool pumpEvents();
+    // The system's safe-area insets in the window's pixels (Android: the system bars and the
+    // display cutout, from the activity's UI thread). Safe to call from any thread, before
+    // or after init: the game's thread applies the latest to the view, in frame pixels, at
+    // its next pumpEvents.
+    static void postWindowSafeArea(const Insets& windowPixels);
+    // Window-pixel insets as frame-pixel insets of a view that shows the frame scaled to
+    // fit its window (an inset over a letterbox bar covers less of the frame, or none).
+    static Insets windowInsetsToFrame(const Insets& windowPixels, Size window, Size frame);
     // One event as pumpEvents handles it: input, background and foreground, window size,
     // lost textures, low memory. Tests hand events to the headless platform here.
     void handleEvent(const SDL_Event& event);
