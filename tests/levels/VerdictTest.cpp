@@ -123,3 +123,21 @@ TEST(LevellabVerdict, SaysWhatIsWrongWithItsArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+// balance --player careful: the same page, played by the careful bot, and saying so.
+TEST(LevellabBalance, TheCarefulBotPlaysTheBalanceAndThePageSaysSo) {
+    if (!built()) GTEST_SKIP() << "levellab or game not built";
+    char folder[] = "/tmp/balance-careful-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const GameRun run = verdict({"balance", "--runs", "20", "--levels", "4-39..4-40", "--player", "careful", "--out", folder});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string page = readWholeFile(std::string(folder) + "/balance.md");
+    EXPECT_NE(page.find("The careful bot"), std::string::npos) << page.substr(0, 300);
+    EXPECT_NE(page.find("levellab balance --runs 20 --seed 1 --player careful"), std::string::npos) << "the command that makes it";
+    EXPECT_EQ(verdict({"tune", "--runs", "5", "--player", "careful"}).exitCode, 2) << "tune sets limits by the game's bot";
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace

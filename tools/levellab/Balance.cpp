@@ -97,6 +97,7 @@ std::string percent(double rate) {
 std::string commandLine(const Options& options, bool tune) {
     std::string command = std::string("levellab ") + (tune ? "tune" : "balance") + " --runs " +
                           std::to_string(options.runs) + " --seed " + std::to_string(options.seed);
+    if (options.player == "careful") command += " --player careful";
     if (!options.levels.empty() && options.levels.size() != allLevels().size())
         command += " --levels " + levelIdOf(options.levels.front()) + ".." + levelIdOf(options.levels.back());
     return command;
@@ -153,7 +154,9 @@ void writeReport(const Options& options, const std::vector<LevelRun>& runs, doub
     std::strftime(date, sizeof date, "%Y-%m-%d", std::gmtime(&now));
 
     out << "# Level balance\n\n"
-        << "The bot played every level below " << options.runs << " times (" << games << " games in "
+        << (options.player == "careful" ? "The careful bot (it plays each swap out through its cascade first) played "
+                                          : "The bot played ")
+        << "every level below " << options.runs << " times (" << games << " games in "
         << int(seconds / 60) << " min " << int(seconds) % 60 << " s on " << options.jobs << " processes, "
         << date << "). Made with\n\n    " << commandLine(options, false)
         << "\n\nrun from the build folder. Game i of a level is seeded with seed + i, so the same command "

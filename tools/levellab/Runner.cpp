@@ -21,6 +21,7 @@
 
 #include "LevelData.h"
 #include "LevelText.h"
+#include "CarefulChoice.h"
 #include "Simulation.h"
 
 extern char** environ;
@@ -130,6 +131,7 @@ void finishWorker(Worker& worker) {
 }
 
 PlayMode g_mode = PlayMode::kSimulated;
+bool g_careful = false;
 std::string g_levelFolder = std::string(GAME_RESOURCES_DIR) + "/config";
 
 // The level file a batch plays, as the game would find it: its resource folder first.
@@ -159,7 +161,9 @@ void simulateBatch(Batch& batch, std::atomic<int>& done) {
         return;
     }
     for (int run = 0; run < batch.runs; ++run) {
-        const board::SimulatedGame game = board::simulateGame(level, long(batch.firstSeed + run));
+        board::SimulationOptions options;
+        if (g_careful) options.chooser = board::carefulSwap;
+        const board::SimulatedGame game = board::simulateGame(level, long(batch.firstSeed + run), options);
         GameResult r;
         r.won = game.won;
         r.stars = game.stars;
@@ -205,6 +209,8 @@ bool parsePlayMode(const std::string& text, PlayMode& out) {
     else return false;
     return true;
 }
+
+void setCarefulPlayer(bool careful) { g_careful = careful; }
 
 void setPlayMode(PlayMode mode, const std::string& levelFolder) {
     g_mode = mode;

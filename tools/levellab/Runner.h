@@ -43,6 +43,9 @@ bool parsePlayMode(const std::string& text, PlayMode& out);   // "simulated" or 
 // The mode, and the folder of level files the simulation reads when a batch's resource
 // folder has none of its own (the game's own levels by default).
 void setPlayMode(PlayMode mode, const std::string& levelFolder);
+// Who plays the simulated games: the game's own bot (the default) or the careful one, which
+// plays each swap out through its cascade first (CarefulChoice). The full game has only its own.
+void setCarefulPlayer(bool careful);
 
 // Runs every batch with at most `jobs` processes (or threads) at a time, drawing a
 // progress bar on standard error. `label` names the work in the bar.

@@ -2,7 +2,7 @@
 //
 //   levellab generate [--plan FILE] [--config DIR]
 //   levellab check [--config DIR]
-//   levellab balance --runs N [--jobs J] [--seed S] [--levels W-L..W-L] [--game PATH] [--out DIR]
+//   levellab balance --runs N [--jobs J] [--seed S] [--levels W-L..W-L] [--game PATH] [--out DIR] [--player greedy|careful]
 //   levellab tune --runs N [--jobs J] [--seed S] [--levels W-L..W-L] [--game PATH] [--plan FILE]
 //   levellab verdict FILE [--runs N] [--seed S] [--player greedy|careful] [--jobs J] [--game PATH]
 // Games are played by the simulation in this process; --play full plays them in the game
@@ -31,7 +31,7 @@ void usage() {
     std::fprintf(stderr,
                  "usage: levellab generate [--plan FILE] [--config DIR]\n"
                  "       levellab check [--config DIR]\n"
-                 "       levellab balance --runs N [--jobs J] [--seed S] [--levels W-L..W-L] [--game PATH] [--out DIR]\n"
+                 "       levellab balance --runs N [--jobs J] [--seed S] [--levels W-L..W-L] [--game PATH] [--out DIR] [--player greedy|careful]\n"
                  "       levellab tune --runs N [--jobs J] [--seed S] [--levels W-L..W-L] [--game PATH] [--plan FILE]\n"
                  "       levellab verdict FILE [--runs N] [--seed S] [--player greedy|careful] [--jobs J] [--game PATH]\n"
                  "balance and tune also take --plan FILE and --config DIR\n"
@@ -108,6 +108,14 @@ int main(int argc, char** argv) {
     levellab::PlayMode mode = levellab::PlayMode::kSimulated;
     levellab::parsePlayMode(options.play, mode);
     levellab::setPlayMode(mode, options.config);
+    if (options.player == "careful" && (command == "balance" || command == "tune")) {
+        if (command == "tune" || mode == levellab::PlayMode::kFullGame) {
+            std::fprintf(stderr, "levellab %s: the careful player plays only balance's simulated games; "
+                                 "tune sets the limits by the game's own bot\n", command.c_str());
+            return 2;
+        }
+        levellab::setCarefulPlayer(true);
+    }
     if (command == "generate") return generate(options);
     if (command == "check") return check(options);
     if (command == "balance") return levellab::runBalance(options, false);
