@@ -37,6 +37,9 @@ CASES = {
     # the line of four on 1-1 given one move: "Out of moves", then the fail page
     "fail": dict(level="1-1", clock=42, put=[(4, 4, 1), (5, 3, 1)], swap=(5, 3, 4, 3), skip=1.0, seconds=3.4,
                  moves=1, crop=1.0),
+    # a cake put on the bottom row of 2-6 is collected by the turn-loop step after the
+    # swap's pass, and flies to its goal
+    "cake": dict(level="2-6", clock=42, put=[(0, 0, 9)], swap=(3, 3, 3, 4), settle=2.0, skip=0.8, seconds=2.0),
     # the hint's move on 2-5 with this clock sets off a cascade of seven passes
     "cascade": dict(level="2-5", clock=46, put=[], swap=(3, 7, 2, 7), settle=2.0, seconds=7.6, columns=12,
                     scale=0.3),
