@@ -209,6 +209,10 @@ struct TextureCache::Impl {
                 job->decoded = ok;
                 job->done = true;
                 --busy;
+                // Let go of the job before the main thread can see it done: the main thread
+                // must hold the last reference, so the call-back (and whatever screen it keeps
+                // alive) is destroyed there, never on this thread.
+                job.reset();
             }
             workFinished.notify_all();
         }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 #include "MediaTestSupport.h"
 #include "engine/FileUtils.h"
@@ -74,6 +75,27 @@ TEST_F(TextureCacheTest, ALoadAskedForInACallBackCompletesInTheNextRound) {
     cache.processAsyncCompletions(true);
     ASSERT_EQ(results.size(), 2u);
     EXPECT_NE(results[1].texture, nullptr);
+}
+
+// A call-back may keep a screen alive; it must be let go on the main thread, never on a
+// decoding worker (a screen's destructor talks to the director and the event dispatcher).
+TEST_F(TextureCacheTest, ACallBackIsDestroyedOnTheMainThread) {
+    struct Keeper {
+        std::atomic<int>* offMain;
+        std::thread::id main;
+        ~Keeper() { if (std::this_thread::get_id() != main) ++*offMain; }
+    };
+    std::atomic<int> offMain{0};
+    TextureCache cache;
+    cache.setBackgroundDecoding(true);
+    for (int round = 0; round < 300; ++round) {
+        auto keeper = std::make_shared<Keeper>(Keeper{&offMain, std::this_thread::get_id()});
+        cache.addImageAsync("red.png", [keeper](Texture2D*) {});
+        keeper.reset();
+        cache.processAsyncCompletions(true);
+        cache.removeAllTextures();   // every round decodes again on a worker
+    }
+    EXPECT_EQ(offMain.load(), 0);
 }
 
 TEST_F(TextureCacheTest, WithoutWaitingCompletionsStillKeepTheirOrder) {
