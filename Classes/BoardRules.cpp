@@ -379,6 +379,8 @@ void tallyClear(const CandyTypes types, const KeyFlags keys, const ActionMarks p
     out.keys = out.layers = out.donuts = out.points = 0;
     for (int row = 0; row < kRows; ++row) {
         for (int column = 0; column < kColumns; ++column) {
+            // Most cells are neither cleared nor marked: nothing to count there.
+            if (pieceMarks[row][column] == kActionNone && cellMarks[row][column] != kActionClear) continue;
             if (isClearMark(pieceMarks[row][column])) {
                 addHit(out, ClearTally::kBurst, row, column);
                 const int type = types[row][column];

@@ -44,19 +44,29 @@ SwapValue valueSwap(const BotBoard& board, const Swap& swap) {
     std::swap(types[swap.row1][swap.column1], types[swap.row2][swap.column2]);
     std::swap(keys[swap.row1][swap.column1], keys[swap.row2][swap.column2]);
 
+    static const struct Unmarked {
+        ActionMarks marks;
+        Unmarked() {
+            for (auto& row : marks)
+                for (int& m : row) m = kActionNone;
+        }
+    } unmarked;
     ActionMarks pieces, marks;
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kColumns; ++c) pieces[r][c] = marks[r][c] = kActionNone;
+    std::memcpy(pieces, unmarked.marks, sizeof pieces);
+    std::memcpy(marks, unmarked.marks, sizeof marks);
     LineMarks lines;
     findLines(types, lines);
+    bool blasts = false;
     for (int r = 0; r < kRows; ++r) {
         for (unsigned bits = lines.rows[r]; bits; bits &= bits - 1) {
             const int c = __builtin_ctz(bits);
             pieces[r][c] = lines.marks[r][c];
             marks[r][c] = kActionClear;
+            blasts = blasts || lines.marks[r][c] != kActionClear;
         }
     }
-    spreadBlasts(types, pieces, marks, nullptr);
+    // Only blast marks spread: lines of three alone leave nothing to spread.
+    if (blasts) spreadBlasts(types, pieces, marks, nullptr);
     ClearTally tally;
     tallyClear(types, keys, pieces, marks, cells, tally);
 

@@ -119,6 +119,7 @@ private:
         Motion& m = motion(id);
         if (m.wiggles) return;
         if (resting(m, tickFrame)) m.place = ++nextPlace;
+        wiggling.push_back(id);
         m.wiggles = true;
         m.until = kNever;
     }
@@ -126,12 +127,14 @@ private:
     // The hints stop at a swap, in the input of frame `tickFrame`, before anything of the
     // frame moves.
     void stopWiggles(int64_t tickFrame) {
-        for (Motion& m : motions) {
+        for (int id : wiggling) {
+            Motion& m = motion(id);
             if (!m.wiggles) continue;
             m.wiggles = false;
             // Its other moves ended in an earlier frame: it leaves the order at once.
             m.until = m.moveUntil != kGone && frameOf(m.moveUntil) >= tickFrame ? m.moveUntil : kGone;
         }
+        wiggling.clear();
     }
 
     void schedule(Step step, Ticks at) {
@@ -304,6 +307,7 @@ private:
     Match match;
     Match::Pass pass;
     std::vector<Motion> motions;
+    std::vector<int> wiggling;   // the pieces the hint set wiggling
     int64_t nextPlace = 0;
     Ticks flipUntil[kRows][kColumns] = {};
     Step next = Step::kNone;

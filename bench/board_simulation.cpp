@@ -1,11 +1,13 @@
 // The game with no screen against the game on its screen: the bot's turns per second of
-// wall time over every shipped level, simulated (board::simulateGame) and as
-// `game --autoplay` plays them (bot::playLevel on a headless play screen, invariants
-// checked after each pass). Both play the same games from the same seeds.
+// CPU time over every shipped level, simulated (board::simulateGame) and as
+// `game --autoplay` plays them (bot::playLevel on a headless play screen readied as the
+// autoplay process readies it, invariants checked after each pass). Both play the same
+// games from the same seeds.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "Bot.h"
 #include "BotPlayer.h"
 #include "GameApp.h"
 #include "HeadlessSession.h"
@@ -23,6 +25,10 @@ struct ShippedLevel {
 harness::HeadlessSession& session() {
     static harness::HeadlessSession* game = [] {
         auto* s = new harness::HeadlessSession();
+        // As game --autoplay --data-dir runs: image sizes only, the silent device, the
+        // store's files kept in memory.
+        prepareAutoplayProcess();
+        engine::UserDefault::setFileLayer(scratchStoreFiles());
         GameApp::loadBoardAtlases();
         return s;
     }();

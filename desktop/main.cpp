@@ -226,6 +226,20 @@ int main(int argc, char** argv) {
     if (!options.headless) platform->restoreFullscreen();
 
     if (options.clockFixed) engine::Clock::fix(options.clockSeconds);
+    if (options.simulate) {
+        // The simulated games need the level files and the store, not the game's screens:
+        // nothing of the game starts.
+        AutoplayOptions bot;
+        bot.world = options.autoplayWorld;
+        bot.level = options.autoplayLevel;
+        bot.runs = options.runs;
+        bot.firstSeed = options.clockFixed ? options.clockSeconds : -1;
+        bot.scratchStore = !options.dataDir.empty();
+        const int code = runSimulation(bot);
+        std::cout.flush();
+        platform->shutdown();
+        return code;
+    }
     // At virtual time a frame waits for outstanding image loads, so a script or a smoke
     // run gives the same run every time.
     engine::Director::getInstance()->setDeterministic(options.headless || options.virtualTime());
@@ -268,14 +282,6 @@ int main(int argc, char** argv) {
         bench.level = options.level;
         bench.frames = options.benchFrames;
         code = runFrameBench(bench);
-    } else if (options.simulate) {
-        AutoplayOptions bot;
-        bot.world = options.autoplayWorld;
-        bot.level = options.autoplayLevel;
-        bot.runs = options.runs;
-        bot.firstSeed = options.clockFixed ? options.clockSeconds : -1;
-        bot.scratchStore = !options.dataDir.empty();
-        code = runSimulation(bot);
     } else if (options.autoplay) {
         AutoplayOptions bot;
         bot.world = options.autoplayWorld;
