@@ -149,6 +149,17 @@ bool swapLessonDue(int world, int level) {
 bool reduceMotion() { return FileHelper::getIntDataFromSD(kReduceMotionKey, 0) == 1; }
 void setReduceMotion(bool on) { FileHelper::saveDataToSD(kReduceMotionKey, on ? 1 : 0); }
 
+static std::function<void()>& blastListener() {
+    static std::function<void()> listener;
+    return listener;
+}
+
+void setBlastListener(std::function<void()> listener) { blastListener() = std::move(listener); }
+
+void blastFelt() {
+    if (blastListener()) blastListener()();
+}
+
 }  // namespace feel
 
 namespace {
@@ -324,8 +335,10 @@ void PlayFeel::pass(const ActionMarks pieceMarks, const CandyTypes types, const 
         colourSweep(pieceMarks);
         AudioTools::getInstance()->playerEffectMusic("music/sweep.mp3", 0);
     }
-    if ((special == feel::Special::Blast || special == feel::Special::Crossing) && board && !feel::reduceMotion())
+    if ((special == feel::Special::Blast || special == feel::Special::Crossing) && board && !feel::reduceMotion()) {
         board->shake(kShakeTime, kShakeUnits);
+        feel::blastFelt();
+    }
     // The first deal's cascades earn no cascade word; a special clear is praised anyway.
     if (const char* words = afterSwap ? feel::praiseForPass(special, passes) : feel::praiseFor(special)) praise(words);
     flyToGoals(pieceMarks, types, keys, tally);

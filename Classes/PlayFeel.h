@@ -15,6 +15,7 @@
 // their own above the board; the shake moves only the board's picture, not its node, so
 // touches land where they did. With pictures skipped (the bot's games) only the score
 // label is kept up to date.
+#include <functional>
 #include <vector>
 
 #include "BoardRules.h"
@@ -86,6 +87,13 @@ bool swapLessonDue(int world, int level);
 constexpr const char* kReduceMotionKey = "KEY_REDUCE_MOTION";
 bool reduceMotion();
 void setReduceMotion(bool on);
+
+// Hears each blast the board shakes for (a row or column blast, a crossing): a platform with a
+// vibration motor gives a short pulse. Like the shake, never with the reduce-motion switch on.
+// An empty function stops it.
+void setBlastListener(std::function<void()> listener);
+// Tells the listener of one blast.
+void blastFelt();
 
 }  // namespace feel
 

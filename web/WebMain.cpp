@@ -35,6 +35,7 @@
 #include "LaunchOptions.h"
 #include "LevelData.h"
 #include "MainMenuLayer.h"
+#include "PlayFeel.h"
 #include "StageInfo.h"
 #include "WebStorage.h"
 #include "engine/Application.h"
@@ -293,6 +294,12 @@ std::string commandShot(const std::vector<std::string>&) {
 EM_JS(void, jsHostPanel, (const char* method), {
     if (Module.gamePage && Module.gamePage.hostPanel) Module.gamePage.hostPanel(UTF8ToString(method));
 });
+// A short pulse of the phone's vibration motor, where it has one (and the page may use it).
+EM_JS(void, jsVibrate, (), {
+    if (navigator.vibrate && document.visibilityState === "visible") {
+        try { navigator.vibrate(25); } catch (e) {}
+    }
+});
 // Which of the game's pages is on show, for what the page shows between levels only.
 EM_JS(void, jsPageShown, (const char* name), {
     if (Module.gamePage && Module.gamePage.pageShown) Module.gamePage.pageShown(UTF8ToString(name));
@@ -417,6 +424,8 @@ int main(int argc, char** argv) {
         options.autoplay = false;
     }
     registerBoardCommands();
+    // Blasts the board shakes for, felt in the hand too (off with the reduce-motion switch).
+    feel::setBlastListener([] { jsVibrate(); });
     // Keyboard play as on the desktop: Tab and Enter move between and press buttons, the
     // arrows move the board's cursor; and the commands that go with it.
     registerKeyboardCommands();

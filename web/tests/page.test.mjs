@@ -9,7 +9,7 @@ import { after, before, describe, test } from "node:test";
 
 import {
   DESKTOP, TO_LEVEL_ONE, browserDriver, command, desktopDriver, freshPage, launchBrowser, ok, openAutomated,
-  pageLog, scene, scriptTap, settleOn, shot, tapThrough, touchNode, winLevel, startSite,
+  pageLog, scene, scriptTap, scriptedSwap, settleOn, shot, tapThrough, touchNode, winLevel, startSite,
 } from "./harness.mjs";
 
 const LONG = { timeout: 300000 };
@@ -146,6 +146,43 @@ describe("the page as the game's host", LONG, () => {
       await other.close();
       assert.equal(await audioState(page), "running");
     });
+  });
+
+  test("a blast is a short vibration where the phone has one, and none with the reduce-motion switch", LONG, async () => {
+    // The same seeded level played by the hint's swaps, with the switch off and then on.
+    let movesToBlast = null;
+    for (const reduce of [0, 1]) {
+      const page = await freshPage(browser);
+      try {
+        await page.evaluateOnNewDocument(() => {
+          window.pulses = [];
+          navigator.vibrate = (pattern) => window.pulses.push(pattern) > 0;
+        });
+        await openAutomated(page, site.url, "&time=42&level=1-2");
+        const game = browserDriver(page);
+        await ok(game, `setint KEY_REDUCE_MOTION ${reduce}`);
+        await settleOn(game, "PlayGameLayer", 10);
+        await ok(game, "quiet");
+        for (let move = 1; move <= (movesToBlast ?? 40); ++move) {
+          const hint = (await ok(game, "hint")).swap;
+          if (!hint || (await ok(game, "state")).gameOver) break;
+          await scriptedSwap(game, hint.slice(0, 2), hint.slice(2));
+          if (movesToBlast === null && (await page.evaluate(() => window.pulses.length)) > 0) movesToBlast = move;
+        }
+        const pulses = await page.evaluate(() => window.pulses);
+        if (reduce) {
+          assert.deepEqual(pulses, [], "no vibration with motion reduced");
+        } else {
+          assert.ok(movesToBlast, "the hint's swaps made a blast within 40 moves");
+          assert.ok(pulses.every((p) => p > 0 && p <= 50), `short pulses: ${pulses}`);
+        }
+      } catch (error) {
+        error.message += `\npage log:\n${pageLog(page)}`;
+        throw error;
+      } finally {
+        await page.context.close();
+      }
+    }
   });
 
   test("Rate, More and Rank show the host's panels, and the messages still reach the host", LONG, async () => {
