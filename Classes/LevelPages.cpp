@@ -182,11 +182,12 @@ int GoalsPage::kind() const { return GameResultScene::kGoalsPage; }
 void GoalsPage::build(GameResultScene& shown) {
     screen = &shown;
     panel = addSprite(screen, "gameresult/goals_bg.png", Vec2::ZERO);
+    panel->setName("goals_card");
     addSprite(panel, "gameresult/goals_rule_point.png", within(panel, 0.21f, 0.32f));
     addSprite(panel, "gameresult/goals_rule1_title.png", within(panel, 0.5f, 0.32f));
     addGoalRow(panel, within(panel, 0.5f, 0.26f));
     addSprite(panel, "gameresult/goals_rule_point.png", within(panel, 0.21f, 0.2f));
-    addSprite(panel, "gameresult/goals_rule2_title.png", within(panel, 0.5f, 0.2f));
+    addSprite(panel, "gameresult/goals_rule2_title.png", within(panel, 0.5f, 0.2f))->setName("moves_rule");
     addStakes();
     addTip();
 

@@ -19,10 +19,10 @@ const char* const kBackMusic = "music/bg_music.mp3";
 // bottom: the row of three sits on it, below the lollipops, and the two switches beside
 // the play button, above them.
 constexpr float kLogoY = 0.8f;
-constexpr float kButtonRowY = 0.184f;
+constexpr float kButtonRowY = 0.13f;
 constexpr float kSideButtonX = 0.292f;   // left and right of the centre
-constexpr float kSwitchX = 0.28f;        // left and right of the centre
-constexpr float kSwitchY = 0.46f;        // a little below the play button: it stays first in reading order
+constexpr float kSwitchX = 0.25f;        // left and right of the centre
+constexpr float kSwitchY = 0.45f;        // a little below the play button: it stays first in reading order
 
 // The play button's wobble grid.
 const Size kWaveGrid(30.f, 10.f);

@@ -101,7 +101,10 @@ void ScreenLayer::relayout() {
 
 Sprite* ScreenLayer::addBackground(const char* file) {
     background = Sprite::create(file);
-    if (background) addChild(background);
+    if (background) {
+        background->setName("background");
+        addChild(background);
+    }
     return background;
 }
 

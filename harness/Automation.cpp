@@ -159,6 +159,30 @@ std::string commandNode(const std::vector<std::string>& args) {
            ",\"visible\":" + (node->isVisible() ? "true" : "false") + "}";
 }
 
+// The frame-pixel box [left, top, width, height] a named node of the screen on show is
+// drawn in (its content through every parent's scale and place), for layout checks.
+std::string commandBox(const std::vector<std::string>& args) {
+    if (args.size() != 1) return error("box: expects one node name: box NAME");
+    engine::Node* node = harness::findOnScreen(args[0]);
+    if (node == nullptr) return error("box: no node named " + args[0] + " on screen");
+    engine::View* view = engine::Director::getInstance()->getView();
+    const engine::Size& size = node->getContentSize();
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool first = true;
+    for (const engine::Vec2& corner : {engine::Vec2(0, 0), engine::Vec2(size.width, 0), engine::Vec2(0, size.height),
+                                       engine::Vec2(size.width, size.height)}) {
+        engine::Vec2 p = node->convertToWorldSpace(corner);
+        if (view) p = view->designToFrame(p);
+        left = first ? p.x : std::min(left, p.x);
+        right = first ? p.x : std::max(right, p.x);
+        top = first ? p.y : std::min(top, p.y);
+        bottom = first ? p.y : std::max(bottom, p.y);
+        first = false;
+    }
+    return "{\"ok\":true,\"box\":[" + formatNumber(left) + "," + formatNumber(top) + "," + formatNumber(right - left) +
+           "," + formatNumber(bottom - top) + "],\"visible\":" + (node->isVisible() ? "true" : "false") + "}";
+}
+
 std::string commandView(const std::vector<std::string>& args) {
     if (!args.empty()) return error("view: takes no arguments");
     engine::View* view = engine::Director::getInstance()->getView();
@@ -263,6 +287,7 @@ void installBuiltIns(State& s) {
     s.commands["view"] = commandView;
     s.commands["safearea"] = commandSafeArea;
     s.commands["node"] = commandNode;
+    s.commands["box"] = commandBox;
     s.commands["get"] = commandGet;
     s.commands["getint"] = commandGetInt;
     s.commands["set"] = commandSet;
