@@ -571,7 +571,7 @@
       .then(function (table) { curve = table; }).catch(function () { curve = null; });
   }
 
-  function percent(x) { return (100 * x).toFixed(1) + " %"; }
+  function percent(x) { return (100 * x).toFixed(1) + "\u00a0%"; }
 
   function nearest(rate, player) {
     if (!curve || !curve.levels) return "";
@@ -579,7 +579,7 @@
     return curve.levels.filter(function (l) { return typeof l[key] === "number"; })
       .map(function (l) { return { id: l.level, rate: l[key], d: Math.abs(l[key] - rate) }; })
       .sort(function (a, b) { return a.d - b.d || (a.id < b.id ? -1 : 1); })
-      .slice(0, 3).map(function (l) { return l.id + " (" + percent(l.rate) + ")"; }).join(", ");
+      .slice(0, 3).map(function (l) { return l.id + " \u00b7 " + percent(l.rate); }).join("<br>");
   }
 
   function verdictRows(results) {
@@ -587,13 +587,13 @@
       return ["greedy", "careful"].map(function (p) { return results[p] ? fn(results[p], p) : "\u2013"; });
     }
     return [
-      ["Won", each(function (v) { return percent(v.win_rate) + "<br><small>" + percent(v.win_rate_low) + " \u2013 " + percent(v.win_rate_high) + "</small>"; })],
+      ["Won", each(function (v) { return percent(v.win_rate) + "<br><small>" + (100 * v.win_rate_low).toFixed(1) + "\u2013" + percent(v.win_rate_high) + "</small>"; })],
       ["Stars of the wins", each(function (v) {
         if (!v.wins) return "no wins";
         // A win with no move left earns no star.
         var counts = [v.stars[0] - (v.runs - v.wins), v.stars[1], v.stars[2], v.stars[3]];
         return [0, 1, 2, 3].filter(function (s) { return s > 0 || counts[0] > 0; }).map(function (s) {
-          return s + "\u2605 " + (100 * counts[s] / v.wins).toFixed(0) + " %";
+          return s + "\u2605 " + (100 * counts[s] / v.wins).toFixed(0) + "\u00a0%";
         }).join("<br>");
       })],
       ["Moves left (mean)", each(function (v) { return v.moves_left_mean.toFixed(1); })],
@@ -680,7 +680,7 @@
       verdictText = t;
       var seconds = (performance.now() - started) / 1000;
       $("verdict-note").textContent = o.runs + " games a bot from seed " + o.seed + " in " + seconds.toFixed(1) +
-        " s. The win rate's range is its 95 % interval. The same numbers as `levellab verdict`.";
+        " s. Under each win rate, its 95\u00a0% interval. The desktop's levellab verdict gives the same figures.";
     }, function (error) {
       $("verdict-note").textContent = "The test could not run: " + error.message + ".";
     }).then(function () {

@@ -1,8 +1,9 @@
 // Measures the editor's verdict in headless Chromium against `levellab verdict` on the desktop,
 // for the same level, games and seed (docs/editor.md):
-//   node editor-bench.mjs [--level W-L] [--runs N] [--seed S]
-// Prints one JSON line: seconds per player in the page and on the desktop, their ratio, the
-// machine's load, and whether the two gave the same line.
+//   node editor-bench.mjs [--level W-L] [--runs N] [--seed S] [--repeats R]
+// Prints one JSON line: the median seconds per player in the page and on the desktop (one
+// thread, and a thread a core), their ratios, the machine's load, and whether every run gave
+// the same line.
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { loadavg, cpus } from "node:os";
@@ -17,6 +18,7 @@ const arg = (name, fallback) => {
 const level = arg("level", "2-20");
 const runs = Number(arg("runs", "1000"));
 const seed = Number(arg("seed", "1"));
+const repeats = Number(arg("repeats", "3"));
 const root = resolve(import.meta.dirname, "../..");
 const levellab = resolve(process.env.GAME_LEVELLAB ?? join(root, "build/levellab"));
 const [world, number] = level.split("-");
@@ -31,21 +33,40 @@ try {
   await page.goto(`${site.url}editor.html`, { waitUntil: "load" });
   await page.evaluate(() => window.editor.ready);
   await page.evaluate((t) => window.editor.load(t), text);
+  const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  const desktop = (player, jobs) => {
+    const args = ["verdict", file, "--runs", String(runs), "--seed", String(seed), "--player", player];
+    if (jobs) args.push("--jobs", String(jobs));
+    const start = performance.now();
+    const line = execFileSync(levellab, args, { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }).trim();
+    return { line, seconds: (performance.now() - start) / 1000 };
+  };
   for (const player of ["greedy", "careful"]) {
     // The module's first call compiles it: one short verdict first, not counted.
     await page.evaluate((p) => window.editor.verdict({ runs: 5, seed: 1, player: p }), player);
-    const browserStart = performance.now();
-    const line = await page.evaluate((o) => window.editor.verdict(o), { runs, seed, player });
-    const browserSeconds = (performance.now() - browserStart) / 1000;
-    const desktopStart = performance.now();
-    const desktopLine = execFileSync(levellab, ["verdict", file, "--runs", String(runs), "--seed", String(seed),
-                                                "--player", player, "--jobs", "1"], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }).trim();
-    const desktopSeconds = (performance.now() - desktopStart) / 1000;
+    const browserTimes = [];
+    let line = "";
+    for (let i = 0; i < repeats; ++i) {
+      const start = performance.now();
+      line = await page.evaluate((o) => window.editor.verdict(o), { runs, seed, player });
+      browserTimes.push((performance.now() - start) / 1000);
+    }
+    const oneCore = [], allCores = [];
+    let same = true;
+    for (let i = 0; i < repeats; ++i) {
+      const a = desktop(player, 1), b = desktop(player, 0);
+      oneCore.push(a.seconds);
+      allCores.push(b.seconds);
+      same = same && a.line === line && b.line === line;
+    }
+    const browserSeconds = median(browserTimes);
     result[player] = {
       browser_s: Number(browserSeconds.toFixed(3)),
-      desktop_s: Number(desktopSeconds.toFixed(3)),
-      desktop_faster: Number((browserSeconds / desktopSeconds).toFixed(2)),
-      same_line: line === desktopLine,
+      desktop_one_core_s: Number(median(oneCore).toFixed(3)),
+      desktop_all_cores_s: Number(median(allCores).toFixed(3)),
+      desktop_faster_one_core: Number((browserSeconds / median(oneCore)).toFixed(2)),
+      desktop_faster_all_cores: Number((browserSeconds / median(allCores)).toFixed(2)),
+      same_line: same,
       win_rate: JSON.parse(line).win_rate,
     };
   }

@@ -298,11 +298,11 @@ describe("the verdict", () => {
       const rows = await page.$$eval("#verdict tbody tr", (trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent)));
       const won = rows.find((r) => r[0] === "Won");
       const greedy = JSON.parse(await page.evaluate(() => window.editor.verdict({ runs: 400, seed: 1, player: "greedy" })));
-      assert.ok(won[1].startsWith(`${(100 * greedy.win_rate).toFixed(1)} %`), won.join(" | "));
-      assert.match(won[2], /^\d+\.\d %/, "the careful bot's rate beside it");
+      assert.ok(won[1].startsWith(`${(100 * greedy.win_rate).toFixed(1)}\u00a0%`), won.join(" | "));
+      assert.match(won[2], /^\d+\.\d\u00a0%/, "the careful bot's rate beside it");
       const near = rows.find((r) => r[0].startsWith("Nearest game levels"));
-      assert.match(near[1], /\d-\d+ \(/, "levels of the game near the greedy bot's rate");
-      assert.match(near[2], /\d-\d+ \(/, "and near the careful bot's");
+      assert.match(near[1], /\d-\d+ \u00b7 \d/, "levels of the game near the greedy bot's rate");
+      assert.match(near[2], /\d-\d+ \u00b7 \d/, "and near the careful bot's");
       await page.screenshot({ path: shotPath("editor-phone-verdict.png"), fullPage: true });
     } finally {
       await page.close();
