@@ -17,6 +17,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/FrameClock.h"
 #include "engine/Log.h"
 #include "engine/SdlImageCodec.h"
 #include "engine/SdlMixerAudioDevice.h"
@@ -33,10 +34,6 @@ constexpr int kMaxDefaultHeight = 1280;
 constexpr float kDefaultScreenShare = 0.9f;
 constexpr float kPortraitAspect = 9.f / 16.f;
 const Size kHeadlessFrame(720.f, 1280.f);
-// The real-time loop: at most this many fixed steps per drawn frame, so a long stall
-// (a debugger, a slow disk) does not turn into a spiral of catching up.
-constexpr int kMaxStepsPerFrame = 4;
-constexpr double kMaxBacklogSeconds = 0.25;
 
 const char* const kFullscreenKey = "KEY_FULLSCREEN";   // stored setting: 1 while full screen
 
@@ -601,21 +598,15 @@ int SdlPlatform::runLoop() {
     Director* director = Director::getInstance();
     const double frequency = double(SDL_GetPerformanceFrequency());
     Uint64 previous = SDL_GetPerformanceCounter();
-    double backlog = 0.0;
+    FrameClock clock;
     while (pumpEvents()) {
-        double step = std::clamp(double(director->getAnimationInterval()), 1.0 / 240.0, 0.1);
+        const double step = FrameClock::stepFor(director->getAnimationInterval());
         Uint64 now = SDL_GetPerformanceCounter();
-        backlog = std::min(backlog + double(now - previous) / frequency, kMaxBacklogSeconds);
+        const int steps = clock.advance(double(now - previous) / frequency, step);
         previous = now;
-        int steps = 0;
-        while (backlog >= step && steps < kMaxStepsPerFrame) {
-            director->tick(float(step));
-            backlog -= step;
-            ++steps;
-        }
-        if (steps == kMaxStepsPerFrame) backlog = std::min(backlog, step);
+        for (int i = 0; i < steps; ++i) director->tick(float(step));
         if (steps > 0 && !impl_->minimized && director->isAnimating()) director->drawFrame();
-        double wait = impl_->minimized || !director->isAnimating() ? 0.05 : step - backlog;
+        double wait = impl_->minimized || !director->isAnimating() ? 0.05 : step - clock.backlog();
         SDL_Delay(Uint32(std::max(1.0, wait * 1000.0)));
     }
     return 0;
