@@ -225,27 +225,28 @@ int main(int argc, char** argv) {
     }
     if (!options.headless) platform->restoreFullscreen();
 
-    if (options.clockFixed) engine::Clock::fix(options.clockSeconds);
     if (options.simulate) {
         // The simulated games need the level files and the store, not the game's screens:
         // nothing of the game starts.
+        if (options.clockFixed) engine::Clock::fix(options.clockSeconds);
         AutoplayOptions bot;
         bot.world = options.autoplayWorld;
         bot.level = options.autoplayLevel;
         bot.runs = options.runs;
         bot.firstSeed = options.clockFixed ? options.clockSeconds : -1;
         bot.scratchStore = !options.dataDir.empty();
-        const int code = runSimulation(bot);
-        std::cout.flush();
+        const int code = checkedOutput(runSimulation(bot));
         platform->shutdown();
         return code;
     }
+    GameLaunch launch;
+    launch.clockFixed = options.clockFixed;
+    launch.clockSeconds = options.clockSeconds;
     // At virtual time a frame waits for outstanding image loads, so a script or a smoke
     // run gives the same run every time.
-    engine::Director::getInstance()->setDeterministic(options.headless || options.virtualTime());
-
-    launchOptions().world = options.levelWorld;
-    launchOptions().level = options.level;
+    launch.deterministic = options.headless || options.virtualTime();
+    launch.options.world = options.levelWorld;
+    launch.options.level = options.level;
     if (options.safeAreaGiven) {
         // Checked again now that the frame is known when --window left it to the platform.
         const engine::Size frame = platform->getFrameSize();
@@ -254,14 +255,15 @@ int main(int argc, char** argv) {
             platform->shutdown();
             return fail(kBadUsage, problem);
         }
-        launchOptions().safeAreaGiven = true;
-        launchOptions().safeArea = options.safeArea;
+        launch.options.safeAreaGiven = true;
+        launch.options.safeArea = options.safeArea;
     }
-    registerBoardCommands();
-    registerKeyboardCommands();   // and keyboard play: the focus on buttons, the board's cursor
-    gameStartupHook();
-    if (options.autoplay) prepareAutoplayProcess();
-    engine::Application::getInstance()->applicationDidFinishLaunching();
+    launch.registerCommands = [] {
+        registerBoardCommands();
+        registerKeyboardCommands();   // and keyboard play: the focus on buttons, the board's cursor
+    };
+    if (options.autoplay) launch.beforeFirstScene = prepareAutoplayProcess;
+    launchGame(launch);
 
     int code = 0;
     if (!options.script.empty() || options.readStdin) {

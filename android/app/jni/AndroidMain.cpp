@@ -1,9 +1,10 @@
 // The app's main function. SDL's activity loads libgame.so and runs this (as SDL_main,
 // which SDL_main.h makes of it) on a thread of its own once the drawing surface exists.
-// It starts the game as the desktop's main() does, without a command line: a window that
-// fills the screen, the assets from the APK (no search folder: names go to the asset
-// source as they are, and SDL reads them from the APK's assets), the stored settings in
-// the app's own storage (SDL_GetPrefPath), and the host bridge to the Java side.
+// It starts the game through the launch every platform shares (launchGame), without a
+// command line: a window that fills the screen, the assets from the APK (no search folder:
+// names go to the asset source as they are, and SDL reads them from the APK's assets), the
+// stored settings in the app's own storage (SDL_GetPrefPath), and the host bridge to the
+// Java side.
 #include <SDL.h>
 #include <SDL_main.h>
 #include <jni.h>
@@ -12,7 +13,6 @@
 
 #include "GameStartup.h"
 #include "HostBridgeJni.h"
-#include "engine/Application.h"
 #include "engine/FileUtils.h"
 #include "engine/SdlAssetSource.h"
 #include "engine/SdlPlatform.h"
@@ -46,8 +46,8 @@ int main(int argc, char* argv[]) {
     connectHostBridgeToJava(vm);
 #endif
 
-    gameStartupHook();
-    engine::Application::getInstance()->applicationDidFinishLaunching();
+    // The same launch as the desktop's and the page's: real time, the menus first.
+    launchGame(GameLaunch());
     const int code = platform->runLoop();
     disconnectHostBridgeFromJava();
     platform->shutdown();
