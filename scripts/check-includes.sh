@@ -11,3 +11,25 @@ if grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]\.\./' tests tool
     echo "check-includes: include these through the build's include paths instead" >&2
     exit 1
 fi
+
+# The screens go to one another through the router (Classes/ScreenRouter.h): no screen's
+# code includes another screen's header.
+screens=(LoadLayer MainMenuLayer SelectWorldScene StageScene GameResultScene PauseScene PlayGameLayer)
+own() {   # the screen a file of Classes/ belongs to
+    case "$1" in
+        LevelPages) echo GameResultScene ;;
+        PlayHud) echo PlayGameLayer ;;
+        *) echo "$1" ;;
+    esac
+}
+found=0
+for file in "${screens[@]}" LevelPages PlayHud MaskScene; do
+    for other in "${screens[@]}"; do
+        [ "$other" = "$(own "$file")" ] && continue
+        if grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"$other\.h\"" "Classes/$file.cpp" "Classes/$file.h" 2>/dev/null; then
+            echo "check-includes: Classes/$file includes $other.h; go there through ScreenRouter.h" >&2
+            found=1
+        fi
+    done
+done
+exit "$found"
