@@ -196,3 +196,34 @@ TEST(SafeArea, TurningThePhoneLaysEveryScreenOutAgain) {
         }
     }
 }
+
+// The menu's background has lollipops standing on its ground (main/bg.jpg, 800 x 1280,
+// boxes of that picture from its top-left); no button of the menu may cover one, on any
+// shape: the background keeps its ground at the bottom and the buttons keep clear.
+TEST(SafeArea, TheMenusButtonsKeepClearOfTheBackgroundsLollipops) {
+    const engine::Rect lollipops[] = {{78, 848, 104, 104}, {628, 798, 124, 124}, {560, 918, 80, 80}, {198, 958, 64, 40}};
+    for (const Shape& shape : kShapes) {
+        GameTestEnv env(shape.width, shape.height);
+        engine::Director::getInstance()->getView()->setSafeAreaInsets(shape.insets);
+        ScreenDriver driver(env);
+        driver.show(MainMenuLayer::createScene());
+        engine::Node* picture = findOnScreen("background");
+        ASSERT_NE(picture, nullptr) << shape.name;
+        const engine::Rect bg = designBox(picture);
+        std::vector<engine::Node*> controls;
+        collectControls(shownScene(), controls);
+        for (const engine::Rect& l : lollipops) {
+            // Picture pixels from the top-left to design units from the bottom-left.
+            const float sx = bg.size.width / 800.f, sy = bg.size.height / 1280.f;
+            const engine::Rect lollipop(bg.getMinX() + l.origin.x * sx, bg.getMaxY() - (l.origin.y + l.size.height) * sy,
+                                        l.size.width * sx, l.size.height * sy);
+            for (engine::Node* control : controls) {
+                const engine::Rect box = designBox(control);
+                const bool covers = box.getMinX() < lollipop.getMaxX() && lollipop.getMinX() < box.getMaxX() &&
+                                    box.getMinY() < lollipop.getMaxY() && lollipop.getMinY() < box.getMaxY();
+                EXPECT_FALSE(covers) << shape.name << ": " << control->getName() << " at " << text(box)
+                                     << " covers a lollipop at " << text(lollipop);
+            }
+        }
+    }
+}
