@@ -99,26 +99,16 @@ SwapValue valueSwap(const BotBoard& board, const Swap& swap) {
 }
 
 bool bestSwap(const BotBoard& board, Swap& out, SwapValue& outValue) {
-    Move moves[kMaxMoves];
-    const int n = searchMoves(board.types, board.cells, moves, kMaxMoves);
-    // A swap is the same whichever of its two cells the pattern moved: one look each.
-    bool seen[kRows][kColumns][2] = {};
     bool found = false;
     SwapValue best;
-    for (int i = 0; i < n; ++i) {
-        const Move& m = moves[i];
-        const int r = std::min(m.moverRow, m.targetRow), c = std::min(m.moverColumn, m.targetColumn);
-        bool& looked = seen[r][c][m.moverRow != m.targetRow ? 1 : 0];
-        if (looked) continue;
-        looked = true;
-        const Swap swap{m.moverRow, m.moverColumn, m.targetRow, m.targetColumn};
+    forEachLineSwap(board.types, board.cells, [&](const Swap& swap) {
         const SwapValue value = valueSwap(board, swap);
         if (!found || value > best) {
             found = true;
             best = value;
             out = swap;
         }
-    }
+    });
     outValue = best;
     return found;
 }

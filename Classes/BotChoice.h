@@ -40,6 +40,24 @@ struct BotBoard {
     WantedGoals goals;
 };
 
+// Calls visit(swap) for every swap that makes a line, each once (a pattern may move
+// either of a swap's two cells), in the hint's search order.
+template <typename Visit>
+void forEachLineSwap(const CandyTypes types, const CellTypes cells, Visit visit) {
+    Move moves[kMaxMoves];
+    const int n = searchMoves(types, cells, moves, kMaxMoves);
+    bool seen[kRows][kColumns][2] = {};
+    for (int i = 0; i < n; ++i) {
+        const Move& m = moves[i];
+        const int r = m.moverRow < m.targetRow ? m.moverRow : m.targetRow;
+        const int c = m.moverColumn < m.targetColumn ? m.moverColumn : m.targetColumn;
+        bool& looked = seen[r][c][m.moverRow != m.targetRow ? 1 : 0];
+        if (looked) continue;
+        looked = true;
+        visit(Swap{m.moverRow, m.moverColumn, m.targetRow, m.targetColumn});
+    }
+}
+
 SwapValue valueSwap(const BotBoard& board, const Swap& swap);
 // Among every swap that makes a line, the best by SwapValue; ties go to the one found
 // first in the hint's search order. False when no swap makes a line.

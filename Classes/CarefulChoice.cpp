@@ -66,35 +66,25 @@ bool carefulSwap(const Match& match, long lookSeed, Swap& out, SwapValue& outVal
     match.keyFlags(board.keys);
     board.goals = wantedGoals(match.goals());
 
-    Move moves[kMaxMoves];
-    const int n = searchMoves(board.types, board.cells, moves, kMaxMoves);
-    bool seen[kRows][kColumns][2] = {};
     const int before = distance(match);
     thread_local Match::Pass pass;   // large; one a thread is enough, the copies play one at a time
     bool found = false;
     Look best;
-    for (int i = 0; i < n; ++i) {
-        const Move& m = moves[i];
-        const int r = std::min(m.moverRow, m.targetRow), c = std::min(m.moverColumn, m.targetColumn);
-        bool& looked = seen[r][c][m.moverRow != m.targetRow ? 1 : 0];
-        if (looked) continue;
-        looked = true;
-        const Swap swap{m.moverRow, m.moverColumn, m.targetRow, m.targetColumn};
-        Look look;
-        look.own = valueSwap(board, swap);
+    forEachLineSwap(board.types, board.cells, [&](const Swap& swap) {
         Match copy = match;
         copy.random().reseed(lookSeed);
         copy.swap(swap.row1, swap.column1, swap.row2, swap.column2);
-        if (!copy.check()) continue;
+        if (!copy.check()) return;
         copy.useMove();
-        const bool won = playOut(copy, pass);
-        look.cascade = won ? kWinPoints : std::max(0, before - distance(copy));
+        Look look;
+        look.own = valueSwap(board, swap);
+        look.cascade = playOut(copy, pass) ? kWinPoints : std::max(0, before - distance(copy));
         if (!found || look > best) {
             found = true;
             best = look;
             out = swap;
         }
-    }
+    });
     outValue.goal = best.cascade;
     outValue.cleared = best.own.cleared;
     return found;

@@ -21,8 +21,8 @@
 
 #include "LevelData.h"
 #include "LevelText.h"
-#include "CarefulChoice.h"
 #include "Simulation.h"
+#include "Verdict.h"
 
 extern char** environ;
 
@@ -160,20 +160,9 @@ void simulateBatch(Batch& batch, std::atomic<int>& done) {
         done += batch.runs;
         return;
     }
+    const Player player = g_careful ? Player::kCareful : Player::kGreedy;
     for (int run = 0; run < batch.runs; ++run) {
-        board::SimulationOptions options;
-        if (g_careful) options.chooser = board::carefulSwap;
-        const board::SimulatedGame game = board::simulateGame(level, long(batch.firstSeed + run), options);
-        GameResult r;
-        r.won = game.won;
-        r.stars = game.stars;
-        r.movesUsed = game.movesUsed;
-        r.movesLeft = game.movesLeft;
-        r.score = game.score;
-        r.turns = game.turns;
-        r.goallessTurns = game.goallessTurns;
-        r.stuck = !game.finished;
-        batch.results.push_back(r);
+        batch.results.push_back(playGame(level, long(batch.firstSeed + run), player));
         ++done;
     }
 }
