@@ -11,6 +11,7 @@
 #include "Candy.h"
 #include "FileHelper.h"
 #include "PlayFeel.h"
+#include "StageInfo.h"
 
 namespace {
 
@@ -204,8 +205,10 @@ TEST_F(BoardTest, AGoalsCountFallsAsItsPiecesLandAndTheLevelSaysItIsWonBeforeIts
     const std::string shown = screen->getScoreLabel()->getString();
     EXPECT_EQ(shown, std::to_string(screen->getResultScore()));
     screen->increaseScore(500);
+    screen->doEliminateAction();   // a pass the board plays on after the end
     tick(0.5);
     EXPECT_EQ(screen->getScoreLabel()->getString(), shown);
+    EXPECT_EQ(getBestScore(1, 1), screen->getResultScore()) << "what is stored is what was shown";
 }
 
 TEST_F(BoardTest, TheLastMoveThatLeavesGoalsOpenSaysOutOfMoves) {
