@@ -280,6 +280,40 @@ describe("the browser build", LONG, () => {
     }
   });
 
+  test("three devices, upright and turned: the frame is the screen's device pixels each way", LONG, async () => {
+    const devices = [
+      ["phone-360", { width: 360, height: 800, deviceScaleFactor: 3 }],
+      ["phone-390", { width: 390, height: 844, deviceScaleFactor: 3 }],
+      ["tablet-768", { width: 768, height: 1024, deviceScaleFactor: 2 }],
+    ];
+    for (const [name, size] of devices) {
+      const upright = { ...PHONE, ...size };
+      const page = await freshPage(upright);
+      try {
+        await openAutomated(page, site.url, "&time=42");
+        const game = browserDriver(page);
+        await settleOn(game, "MainMenuLayer");
+        await tapThrough(game, scriptTap(game), TO_LEVEL_ONE);
+        await ok(game, "quiet");
+        for (const [way, viewport] of [
+          ["upright", upright],
+          ["turned", { ...upright, width: size.height, height: size.width, isLandscape: true }],
+        ]) {
+          await page.setViewport(viewport);
+          await ok(game, "wait 0.5");
+          const want = [Math.round(viewport.width * size.deviceScaleFactor), Math.round(viewport.height * size.deviceScaleFactor)];
+          assert.deepEqual((await ok(game, "view")).frame, want, `${name} ${way}`);
+          await shot(page, `40-${name}-${way}.png`);
+        }
+      } catch (error) {
+        error.message += `\npage log:\n${pageLog(page)}`;
+        throw error;
+      } finally {
+        await page.context.close();
+      }
+    }
+  });
+
   test("desktop and browser give the same replies, board included, for the same seeded swaps", LONG, async (t) => {
     if (!existsSync(DESKTOP)) {
       t.skip(`no desktop build at ${DESKTOP}`);
