@@ -4,8 +4,8 @@
 //   index.html naming the release's files with their sizes and hashes (the loader checks them);
 //   sw.js holding the same list (the service worker caches exactly those files);
 //   a .br and a .gz copy beside every file, for servers that send precompressed files.
-// Files of the site it did not make (the level editor's) are left alone; hashed files of
-// earlier releases are removed.
+// Files of the site it did not make (the level editor's, none of them hashed) are left alone;
+// hashed files of earlier releases are removed.
 // The game's files (Resources/) go in two packages of our own: game.<hash>.data, what the game
 // needs up to the main menu and the level list, and game-later.<hash>.data, what web/later-files.txt
 // names (fetched once the menu is up). Each package is a 4-byte little-endian length, a JSON index
@@ -173,7 +173,7 @@ export function makeRelease(stage, shell, resources, site) {
   for (const name of readdirSync(site)) {
     const plain = name.replace(/\.(br|gz)$/, "");
     if (written.has(plain)) continue;
-    if (HASHED.test(plain) && /^(game|game-later|game-page|icon|icon-\d+|icon-maskable-\d+|manifest)\./.test(plain)) rmSync(join(site, name));
+    if (HASHED.test(plain)) rmSync(join(site, name));
     else if (before.includes(plain)) rmSync(join(site, name));
   }
   return { id, files: list, index: indexBody.length };

@@ -37,7 +37,11 @@ const quantile = (values, q) => {
 };
 const spread = (values) => ({ p50: quantile(values, 0.5), p95: quantile(values, 0.95), p99: quantile(values, 0.99) });
 
+// The game's own files: index.html, sw.js and the release's hashed files (the level editor's
+// files beside them are the editor's download); a site of before hashed names: every file.
+const hashedSite = existsSync(join(SITE, "sw.js"));
 const files = readdirSync(SITE).filter((name) => statSync(join(SITE, name)).isFile() && !/\.(br|gz)$/.test(name))
+  .filter((name) => !hashedSite || name === "index.html" || name === "sw.js" || /\.[0-9a-f]{12}\.[a-z0-9]+$/.test(name))
   .map((name) => ({ name, bytes: statSync(join(SITE, name)).size }));
 const download = files.reduce((sum, f) => sum + f.bytes, 0);
 
