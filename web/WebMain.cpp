@@ -39,8 +39,8 @@
 #include "StageInfo.h"
 #include "WebStorage.h"
 #include "engine/Application.h"
-#include "engine/Clock.h"
 #include "engine/Director.h"
+#include "engine/FrameClock.h"
 #include "engine/SdlPlatform.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/View.h"
@@ -49,10 +49,6 @@ namespace {
 
 const char* const kDataFolder = "/data";
 const char* const kResources = "/Resources";
-// The real-time step limits, as on the desktop: a tab that was hidden for a while does
-// not come back to a spiral of catching up.
-constexpr int kMaxStepsPerFrame = 4;
-constexpr double kMaxBacklogSeconds = 0.25;
 
 struct WebOptions {
     bool automation = false;
@@ -66,7 +62,9 @@ struct WebOptions {
 
 WebOptions options;
 double lastFrameMs = 0;
-double backlog = 0;
+// The engine's real-time clock, as in the desktop window: a tab that was hidden for a while
+// does not come back to a spiral of catching up.
+engine::FrameClock frameClock;
 bool fixedFrame = false;     // ?window= asked for one frame size: the page's size does not change it
 int frameWidth = 1, frameHeight = 1;
 
@@ -230,19 +228,15 @@ void realTimeFrame() {
         return;
     }
     double now = emscripten_get_now();
-    double step = std::clamp(double(director->getAnimationInterval()), 1.0 / 240.0, 0.1);
-    if (lastFrameMs > 0) backlog = std::min(backlog + (now - lastFrameMs) / 1000.0, kMaxBacklogSeconds);
+    const double step = engine::FrameClock::stepFor(director->getAnimationInterval());
+    const int steps = frameClock.advance(lastFrameMs > 0 ? (now - lastFrameMs) / 1000.0 : 0.0, step);
     lastFrameMs = now;
-    int steps = 0;
-    while (backlog >= step && steps < kMaxStepsPerFrame) {
+    for (int i = 0; i < steps; ++i) {
         if (options.autoplay) pageBot.step();
         double tickStart = emscripten_get_now();
         director->tick(float(step));
         webRecordTick(emscripten_get_now() - tickStart);
-        backlog -= step;
-        ++steps;
     }
-    if (steps == kMaxStepsPerFrame) backlog = std::min(backlog, step);
     if (steps > 0 && director->isAnimating()) {
         double drawStart = emscripten_get_now();
         director->drawFrame();
@@ -413,29 +407,33 @@ int main(int argc, char** argv) {
     applySafeArea();
     SDL_SetEventFilter(visibilityAsMinimise, nullptr);
 
-    if (options.clockFixed) engine::Clock::fix(options.clockSeconds);
-    // At virtual time a frame waits for the images it asked for, as in the desktop scripts.
-    engine::Director::getInstance()->setDeterministic(options.automation);
-    launchOptions().world = options.world;
-    launchOptions().level = options.level;
-    launchOptions().levelText = options.levelText;
     if (options.autoplay && options.level == 0) {
         std::fprintf(stderr, "game: autoplay needs level=W-L; ignored\n");
         options.autoplay = false;
     }
-    registerBoardCommands();
-    // Blasts the board shakes for, felt in the hand too (off with the reduce-motion switch).
-    feel::setBlastListener([] { jsVibrate(); });
-    // Keyboard play as on the desktop: Tab and Enter move between and press buttons, the
-    // arrows move the board's cursor; and the commands that go with it.
-    registerKeyboardCommands();
-    if (options.automation) {
-        automation::registerCommand("shot", commandShot);
-        // Real touches and keys on the page reach the game in the frames a command runs.
-        automation::setFrameObserver([] { pumpEvents(); });
-    }
-    gameStartupHook();
-    engine::Application::getInstance()->applicationDidFinishLaunching();
+    // The launch every platform shares; at virtual time a frame waits for the images it
+    // asked for, as in the desktop scripts.
+    GameLaunch launch;
+    launch.clockFixed = options.clockFixed;
+    launch.clockSeconds = options.clockSeconds;
+    launch.deterministic = options.automation;
+    launch.options.world = options.world;
+    launch.options.level = options.level;
+    launch.options.levelText = options.levelText;
+    launch.registerCommands = [] {
+        registerBoardCommands();
+        // Blasts the board shakes for, felt in the hand too (off with the reduce-motion switch).
+        feel::setBlastListener([] { jsVibrate(); });
+        // Keyboard play as on the desktop: Tab and Enter move between and press buttons, the
+        // arrows move the board's cursor; and the commands that go with it.
+        registerKeyboardCommands();
+        if (options.automation) {
+            automation::registerCommand("shot", commandShot);
+            // Real touches and keys on the page reach the game in the frames a command runs.
+            automation::setFrameObserver([] { pumpEvents(); });
+        }
+    };
+    launchGame(launch);
     engine::Director::getInstance()->drawFrame();
 
     webReady(options.automation);
