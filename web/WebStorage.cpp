@@ -8,7 +8,7 @@ namespace {
 
 // clang-format off
 EM_JS(void, jsSyncStorage, (), {
-    if (Module.gamePage) Module.gamePage.syncStorage();
+    if (Module.gameStore) Module.gameStore.publish();
 });
 EM_JS(void, jsHostMessage, (const char* json), {
     var line = UTF8ToString(json);
@@ -45,6 +45,25 @@ public:
 void webInstallStorage(const std::string&) {
     static IndexedDbFileLayer layer;
     engine::UserDefault::setFileLayer(&layer);
+    // Every tab of the site shares one copy in IndexedDB: what this tab changed is kept
+    // until it is there, to be applied again on what another tab put there meanwhile.
+    engine::UserDefault::keepUnpublished(true);
+}
+
+// Called by WebStorage.js under the browser's lock of the site's store, once it has put
+// the shared copy from IndexedDB in the settings file's place: this tab's unpublished
+// changes applied on it, and how many they are.
+// -1 when the merged state could not be written.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_store_rebase() {
+    size_t count = 0;
+    return engine::UserDefault::getInstance()->rebaseOnFile(count) ? int(count) : -1;
+}
+// The settings file, with that many changes, is in IndexedDB now.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_store_published(int count) {
+    engine::UserDefault::getInstance()->forgetPublished(size_t(count < 0 ? 0 : count));
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int web_store_unpublished() {
+    return int(engine::UserDefault::getInstance()->unpublishedCount());
 }
 
 void webHostMessage(const std::string& json) { jsHostMessage(json.c_str()); }

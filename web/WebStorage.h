@@ -4,8 +4,9 @@
 // web/shell/game-page.js.
 #include <string>
 
-// Stored settings live in `folder`, which the page mounted from IndexedDB (and read back)
-// before the game started. Every completed write of the store is flushed to IndexedDB.
+// Stored settings live in `folder`, filled from IndexedDB before the game started
+// (WebStorage.js). Every completed write of the store is published to IndexedDB, merged
+// under the browser's lock with what other tabs of the site published meanwhile.
 void webInstallStorage(const std::string& folder);
 // Hands one host message (its JSON line) to the page's window.gameHostMessage.
 void webHostMessage(const std::string& json);

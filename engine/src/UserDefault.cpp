@@ -150,6 +150,11 @@ FileLayer& realLayer() {
     return *layer;
 }
 
+bool& keepingUnpublished() {
+    static bool keep = false;
+    return keep;
+}
+
 UserDefault*& sharedInstance() {
     static UserDefault* instance = nullptr;
     return instance;
@@ -214,6 +219,7 @@ struct UserDefault::Impl {
     uint64_t generation = 0;    // of that state
     uint64_t checksum = 0;      // of the file that held it; 0 for none
     Changes pending;            // the open batch's changes, not yet written
+    Changes unpublished;        // written, not yet published (keepUnpublished)
     int batchDepth = 0;
     std::string path;
     bool loaded = false;
@@ -635,7 +641,7 @@ struct UserDefault::Impl {
     // One change: under the folder's lock, what the disk holds now plus `changes`,
     // written whole. False (with the reason) when it did not reach its place; then
     // nothing of `changes` is kept.
-    bool commit(const Changes& changes, std::string& failure) {
+    bool commit(const Changes& changes, std::string& failure, bool fresh = true) {
         FolderLock lock(*this);
         lock.take(true);
         if (!lock.held()) {
@@ -691,6 +697,7 @@ struct UserDefault::Impl {
         entries = std::move(next);
         generation = top + 1;
         checksum = sum;
+        if (keepingUnpublished() && fresh) unpublished.insert(unpublished.end(), changes.begin(), changes.end());
         // Under the lock no one else is writing: the other temporary files are dead
         // writes, and the newest of them is part of this state.
         for (const Found& t : s.temps)
@@ -844,6 +851,45 @@ bool UserDefault::endBatch() {
     std::string keys;
     for (const auto& change : changes) keys += (keys.empty() ? "\"" : ", \"") + change.key + "\"";
     return im.save("values", keys, changes);
+}
+
+void UserDefault::keepUnpublished(bool keep) { keepingUnpublished() = keep; }
+
+size_t UserDefault::unpublishedCount() const { return impl_->unpublished.size(); }
+
+bool UserDefault::rebaseOnFile(size_t& count) {
+    Impl& im = *impl_;
+    im.ensureLoaded();
+    count = im.unpublished.size();
+    if (im.path.empty()) return true;
+    Impl::Changes changes = im.unpublished;
+    {
+        Impl::FolderLock lock(im);
+        lock.take(false);
+        Impl::Found shared = im.look(im.path);
+        if (!shared.valid()) {
+            // Nothing to build on: this copy's whole state goes there instead (the write
+            // keeps the damaged file aside).
+            logWarning("UserDefault: the shared settings are %s; keeping this copy's", Impl::describe(shared.read));
+            changes.clear();
+        } else if (!shared.known) {
+            im.entries = shared.entries;
+            im.generation = shared.generation;
+            im.checksum = shared.checksum;
+        } else if (changes.empty()) {
+            return true;
+        }
+    }
+    std::string failure;
+    if (im.commit(changes, failure, false)) return true;
+    logWarning("UserDefault: this copy's changes could not be applied on the shared settings: %s", failure.c_str());
+    count = 0;
+    return false;
+}
+
+void UserDefault::forgetPublished(size_t count) {
+    Impl::Changes& u = impl_->unpublished;
+    u.erase(u.begin(), u.begin() + long(std::min(count, u.size())));
 }
 
 bool UserDefault::holdLock() {

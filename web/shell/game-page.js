@@ -1,6 +1,5 @@
-// The page around the game: checks the browser can run it, shows the loading bar, mounts the
-// stored settings from IndexedDB before the game starts and writes them back after every
-// change, starts sound at the first touch, and (with ?automation) offers window.game.command.
+// The page around the game: checks the browser can run it, shows the loading bar, starts
+// sound at the first touch, and (with ?automation) offers window.game.command.
 (function () {
   "use strict";
 
@@ -74,50 +73,16 @@
     return Module[name] || window[name];
   }
 
-  // Stored settings: one folder in IndexedDB. Writes are queued so at most one copy to
-  // IndexedDB runs at a time, and the last change is always copied.
-  var syncing = false;
-  var syncAgain = false;
+  // Stored settings: kept in IndexedDB by the game's own script (WebStorage.js), which
+  // fills the settings folder before the game starts and publishes every change.
   function syncStorage() {
-    var fs = runtime("FS");
-    if (!fs || !Module.storageMounted) return;
-    if (syncing) {
-      syncAgain = true;
-      return;
-    }
-    syncing = true;
-    fs.syncfs(false, function (err) {
-      syncing = false;
-      if (err) console.warn("game: the stored settings could not be written to IndexedDB: " + err);
-      if (syncAgain) {
-        syncAgain = false;
-        syncStorage();
-      }
-    });
+    if (Module.gameStore) Module.gameStore.publish();
   }
 
   // Calls `done` once the settings are in IndexedDB (at once where there is none).
   function syncStorageThen(done) {
-    var fs = runtime("FS");
-    if (!fs || !Module.storageMounted) return done();
-    fs.syncfs(false, function () { done(); });
-  }
-
-  function mountStorage() {
-    var fs = runtime("FS");
-    fs.mkdir("/data");
-    try {
-      fs.mount(runtime("IDBFS"), {}, "/data");
-    } catch (e) {
-      console.warn("game: no IndexedDB here; stored settings last until the page closes (" + e + ")");
-      return;
-    }
-    runtime("addRunDependency")("stored-settings");
-    fs.syncfs(true, function (err) {
-      if (err) console.warn("game: the stored settings could not be read from IndexedDB: " + err);
-      else Module.storageMounted = true;
-      runtime("removeRunDependency")("stored-settings");
-    });
+    if (Module.gameStore) Module.gameStore.publishThen(done);
+    else done();
   }
 
   // Browsers keep sound off until the player touches the page: the game's audio starts there.
@@ -165,7 +130,7 @@
   var Module = {
     arguments: args,
     canvas: document.getElementById("canvas"),
-    preRun: [mountStorage],
+    preRun: [],
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     setStatus: function () {},

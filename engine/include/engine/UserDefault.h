@@ -57,6 +57,20 @@ public:
     void beginBatch();
     bool endBatch();
 
+    // For a platform that keeps the file in a place of its own besides the folder (the
+    // browser's IndexedDB, shared by every tab of the site): the changes written since
+    // they were last published there are kept, so that they can be applied again on what
+    // another copy published meanwhile.
+    // Set before the first write (it holds for every instance).
+    static void keepUnpublished(bool keep);
+    size_t unpublishedCount() const;
+    // The file now holds the shared state (the platform wrote it there): take it as the
+    // state, apply the unpublished changes on it and write the result. False when that
+    // write was refused. `count`: how many changes the file holds; once it is published,
+    // forgetPublished() with that count.
+    bool rebaseOnFile(size_t& count);
+    void forgetPublished(size_t count);
+
     // Takes the folder's lock for as long as this store lives, so that no other process
     // writes there meanwhile (their writes wait for it). False when another process
     // holds it already. A folder that cannot hold a lock file (read-only) answers true.
