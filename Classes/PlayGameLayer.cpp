@@ -404,7 +404,7 @@ void PlayGameLayer::onTouchCancelled(Touch* touch, Event* event) {
 
 void PlayGameLayer::trySwap(int sr, int sc, int r, int c) {
     selectedCandy->uncheck();
-    if (match.moves() <= 0) {
+    if (match.moves() <= 0 || winAtNextPass) {
         selectedCandy = nullptr;
         return;
     }
@@ -415,6 +415,7 @@ void PlayGameLayer::trySwap(int sr, int sc, int r, int c) {
     if (made) {
         decreaseMoves();
         feel.swapMade();
+        storeWinOfThisSwap();
         // The clearing pass waits for the swap move to end.
         runAction(Sequence::create(DelayTime::create(kSwapTime),
                                    CallFunc::create([this] { doEliminateAction(); })));
@@ -666,6 +667,21 @@ std::vector<int> PlayGameLayer::goalCountsLeft() const {
     std::vector<int> left;
     for (const board::Goal& goal : match.goals()) left.push_back(goal.count);
     return left;
+}
+
+// With nothing else pending, the swap's clearing pass runs on the match as it is now: when
+// that pass meets every goal, the level is won by this swap, and the win is stored now,
+// not 0.2 s later when the pass runs. No other swap is taken until then, so the pass
+// counts exactly what was foreseen.
+void PlayGameLayer::storeWinOfThisSwap() {
+    if (isGameOver || leftForLevelList || winStoredScore >= 0 || getNumberOfRunningActions() > 0) return;
+    Match foreseen = match;
+    Match::Pass foreseenPass;
+    foreseen.clearingPass(foreseenPass);
+    if (!foreseen.goalsMet()) return;
+    winAtNextPass = true;
+    winStored = saveWonLevel(world, level, starsForMovesLeft(foreseen.moves()), foreseen.score());
+    winStoredScore = foreseen.score();
 }
 
 void PlayGameLayer::showResult() {

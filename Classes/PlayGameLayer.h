@@ -174,6 +174,7 @@ private:
     // Each goal's count still open, in the goals' order (the fail page says how close).
     std::vector<int> goalCountsLeft() const;
     void storeWin();
+    void storeWinOfThisSwap();
     void foreseeEnd();
 
     // Fields of the screen, in the order the design gives them.
@@ -208,6 +209,7 @@ private:
     int resultMoves = 0;
     bool winStored = false;    // the store took the win at the winning moment
     int winStoredScore = -1;   // the score it was stored with
+    bool winAtNextPass = false;   // the swap made wins at its pass: no other swap before it
     const BoardSetup* setup = nullptr;   // during init only
     // The level file, read once when the set-up first needs it (during init only).
     const LevelRecord& levelFile();
