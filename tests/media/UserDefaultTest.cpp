@@ -808,6 +808,60 @@ TEST_F(StoreTest, TwoProcessesWritingOnOneFolderLoseNoAcknowledgedWrite) {
     EXPECT_TRUE(tempFiles().empty());
 }
 
+// A link at the lock's name (to a file of the player's, say) would be followed by no lock:
+// two windows would run side by side and their writes would no longer take turns.
+TEST_F(StoreTest, ALinkAtTheLocksNameIsMovedAsideAndTheLockStillHolds) {
+    const std::string elsewhere = dir.file("notes.txt");
+    mediatest::writeFile(elsewhere, "the player's own file\n");
+    ASSERT_EQ(::symlink(elsewhere.c_str(), (path + ".lock").c_str()), 0);
+    LogCapture log;
+    UserDefault* store = UserDefault::getInstance();
+    ASSERT_TRUE(store->holdLock());
+    EXPECT_EQ(log.count("was a link"), 1u);
+    EXPECT_EQ(mediatest::readFile(elsewhere), "the player's own file\n") << "the link's target is left alone";
+    struct stat st {};
+    ASSERT_EQ(::lstat((path + ".lock").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "a lock file of the store's own in its place";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        engine::setLogQuiet(true);
+        UserDefault::destroyInstance();
+        _exit(UserDefault::getInstance()->holdLock() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a second process got the lock";
+    EXPECT_TRUE(store->setStringForKey("a", "1"));
+}
+
+// A lock file that cannot be made a lock (here a link that cannot be moved aside, in a
+// folder that refuses renames) refuses every write with that reason.
+class UnmovableLock : public engine::FileLayer {
+public:
+    int rename(const std::string& from, const std::string& to) override {
+        if (from.size() > 5 && from.compare(from.size() - 5, 5, ".lock") == 0) {
+            errno = EPERM;
+            return -1;
+        }
+        return FileLayer::rename(from, to);
+    }
+};
+
+TEST_F(StoreTest, ALockThatCannotBeTakenRefusesWritesSayingWhy) {
+    ASSERT_EQ(::symlink(dir.file("nowhere-file").c_str(), (path + ".lock").c_str()), 0);
+    mediatest::writeFile(dir.file("nowhere-file"), "x");
+    UnmovableLock layer;
+    UserDefault::setFileLayer(&layer);
+    LogCapture log;
+    UserDefault* store = UserDefault::getInstance();
+    EXPECT_FALSE(store->setStringForKey("a", "1"));
+    EXPECT_EQ(log.count("cannot take the folder's lock"), 1u);
+    EXPECT_FALSE(store->hasKey("a"));
+    UserDefault::setFileLayer(nullptr);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST_F(StoreTest, WhileOneProcessHoldsTheFolderAnotherOnlyWaits) {
     UserDefault* store = UserDefault::getInstance();
     ASSERT_TRUE(store->holdLock());
