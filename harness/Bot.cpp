@@ -34,10 +34,10 @@ std::string levelId(const AutoplayOptions& options) {
 // survive a power cut, and each of the bot's games commits its records several times:
 // a temporary file made, renamed over the settings file, the old one kept as the backup.
 // On the disk every commit makes a new file (a third of the bot's time went to the file
-// system finding room for it). Here the settings file reaches the disk once, when the run
-// is over (save): whole under a temporary name, then renamed over the old one, unflushed.
-// A run killed before leaves the folder as it found it. The folder's lock stays a real
-// one, so two processes on one folder still take turns.
+// system finding room for it). Here the run's changes reach the disk once, when it is over
+// (saveScratchStore): applied, under the folder's lock, on what the folder holds then, by
+// the store's own write. A run killed before leaves the folder as it found it. The folder's
+// lock stays a real one, so two processes on one folder still take turns.
 class ScratchFiles : public engine::FileLayer {
 public:
     // The folder's files as the disk holds them now.
@@ -132,32 +132,6 @@ private:
         return -1;
     }
 
-public:
-    // The settings file as the run left it, onto the disk. False (with one log line) when
-    // it could not be written; the old file then stays.
-    bool save() {
-        std::lock_guard<std::mutex> guard(mutex_);
-        auto it = files_.find(settingsFile_);
-        if (settingsFile_.empty() || it == files_.end()) return true;
-        const std::string temp = settingsFile_ + "." + std::to_string(::getpid()) + ".tmp";
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        bool ok = fd >= 0;
-        size_t done = 0;
-        while (ok && done < it->second.size()) {
-            const ssize_t n = ::write(fd, it->second.data() + done, it->second.size() - done);
-            if (n <= 0) ok = false;
-            else done += size_t(n);
-        }
-        if (fd >= 0 && ::close(fd) != 0) ok = false;
-        if (ok && ::rename(temp.c_str(), settingsFile_.c_str()) != 0) ok = false;
-        if (!ok) {
-            engine::log("bot: the settings of the run could not be written to %s: %s", settingsFile_.c_str(),
-                        std::strerror(errno));
-            ::unlink(temp.c_str());
-        }
-        return ok;
-    }
-
 private:
 
     std::mutex mutex_;
@@ -176,10 +150,22 @@ ScratchFiles& scratchFiles() {
 
 engine::FileLayer* scratchStoreFiles() {
     scratchFiles().take(engine::UserDefault::getFilePath());
+    engine::UserDefault::keepUnpublished(true);
     return &scratchFiles();
 }
 
-bool saveScratchStore() { return scratchFiles().save(); }
+bool saveScratchStore() {
+    // Another process may have written the folder during the run: its writes stay, and
+    // the run's changes (the same operations, a win raised, never lowered) go on top.
+    engine::UserDefault::setFileLayer(nullptr);
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    size_t count = 0;
+    const bool stored = store->rebaseOnFile(count);
+    if (stored) store->forgetPublished(count);
+    engine::UserDefault::keepUnpublished(false);
+    if (!stored) engine::logWarning("bot: the settings of the run could not be written to %s", engine::UserDefault::getFilePath().c_str());
+    return stored;
+}
 
 void prepareAutoplayProcess() {
     engine::TextureCache::getInstance()->setPixelsSkipped(true);

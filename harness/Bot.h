@@ -7,8 +7,8 @@ struct AutoplayOptions {
     int level = 1;
     int runs = 1;
     long long firstSeed = -1;   // --time; -1: the current time
-    // The stored settings live in a folder of the caller's (--data-dir) that only this
-    // run reads: each write still replaces the file whole, but is not flushed to the disk.
+    // The stored settings live in a folder of the caller's (--data-dir): the run's writes
+    // are kept in memory and reach the folder once, when the run is over.
     bool scratchStore = false;
 };
 
@@ -17,8 +17,10 @@ class FileLayer;
 }
 
 // The stored settings' file operations for a scratch store, from the folder's files as
-// they are now, kept in memory until saveScratchStore writes the settings file to the
-// disk (whole, renamed into place, not flushed). Shared; lives for the whole process.
+// they are now, kept in memory until saveScratchStore applies the run's changes on what
+// the folder holds then, through the store's own write (under the folder's lock, an
+// exclusive temporary file, flushed, the old file kept as the backup). Shared; lives for
+// the whole process.
 engine::FileLayer* scratchStoreFiles();
 bool saveScratchStore();
 

@@ -867,7 +867,11 @@ bool UserDefault::rebaseOnFile(size_t& count) {
         Impl::FolderLock lock(im);
         lock.take(false);
         Impl::Found shared = im.look(im.path);
-        if (!shared.valid()) {
+        if (shared.read == Impl::Read::MISSING) {
+            // Removed meanwhile: the changes go on an empty state.
+            im.entries.clear();
+            im.generation = im.checksum = 0;
+        } else if (!shared.valid()) {
             // Nothing to build on: this copy's whole state goes there instead (the write
             // keeps the damaged file aside).
             logWarning("UserDefault: the shared settings are %s; keeping this copy's", Impl::describe(shared.read));

@@ -207,7 +207,8 @@ TEST(Executable, AutoplayRepliesOnStandardOutput) {
 }
 
 // The bot's scratch store keeps its files in memory and writes the settings file once the
-// games are over: after two runs on one folder it is there, whole, alone but for the lock.
+// games are over, as every write of the store: after two runs on one folder it is there,
+// whole, with the backup the second run kept and the lock.
 TEST(Executable, AutoplayLeavesAWholeSettingsFileInItsFolder) {
     REQUIRE_GAME();
     Scratch scratch;
@@ -219,7 +220,7 @@ TEST(Executable, AutoplayLeavesAWholeSettingsFileInItsFolder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(scratch.path)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"settings.dat", "settings.dat.lock"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"settings.dat", "settings.dat.bak", "settings.dat.lock"}));
     std::ifstream in(scratch.path + "/settings.dat");
     std::string first, line, last;
     std::getline(in, first);

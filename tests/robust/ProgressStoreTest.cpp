@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "Automation.h"
+#include "Bot.h"
 #include "HeadlessSession.h"
 #include "FileHelper.h"
 #include "GameResultScene.h"
@@ -382,6 +384,55 @@ TEST(ProgressKills, WinsFromTwoProcessesOnOverlappingLevelsAreNeverLowered) {
     engine::UserDefault::destroyInstance();
     engine::UserDefault::setFilePath("");
     engine::setLogSink(nullptr);
+    engine::setLogQuiet(false);
+}
+
+// The bot's runs keep the folder's files in memory and write once at the end. Another
+// process's write during the run stays, and a link planted at the run's temporary name
+// leads nowhere: the end write is the store's own.
+TEST(ProgressTwoCopies, TheBotsEndWriteKeepsWhatAnotherProcessStoredDuringTheRun) {
+    Folder folder;
+    const std::string settings = folder.path + "/settings.dat";
+    const std::string outside = folder.path + "-outside";
+    engine::setLogQuiet(true);
+    engine::UserDefault::destroyInstance();
+    engine::UserDefault::setFilePath(settings);
+    ASSERT_TRUE(engine::UserDefault::getInstance()->setStringForKey("stage_1_1", "1-1-1-0-100"));
+    {
+        std::ofstream(outside) << "not the game's\n";
+    }
+    ASSERT_EQ(::symlink(outside.c_str(), (settings + "." + std::to_string(::getpid()) + ".tmp").c_str()), 0);
+
+    engine::UserDefault::setFileLayer(scratchStoreFiles());   // the run starts
+    EXPECT_TRUE(saveWonLevel(1, 1, 3, 5000));
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        engine::UserDefault::setFileLayer(nullptr);
+        engine::UserDefault::destroyInstance();
+        _exit(engine::UserDefault::getInstance()->setStringForKey("precious", "yes") ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(other, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(saveWonLevel(1, 2, 2, 700));
+    EXPECT_TRUE(saveScratchStore());   // the run ends
+    engine::UserDefault::setFileLayer(nullptr);
+
+    engine::UserDefault::destroyInstance();
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    EXPECT_EQ(store->getStringForKey("precious", ""), "yes") << "another process's write during the run";
+    EXPECT_EQ(store->getStringForKey("stage_1_1", ""), "1-1-3-0-5000");
+    EXPECT_EQ(store->getStringForKey("stage_1_2", ""), "1-2-2-0-700");
+    EXPECT_EQ(store->getStringForKey("stage_1_3", ""), "1-3-0-1-0");
+    EXPECT_EQ(readWhole(outside), "not the game's\n");
+    struct stat st {};
+    ASSERT_EQ(::lstat(settings.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_TRUE(std::filesystem::exists(settings + ".bak")) << "the file before the run kept as the backup";
+    std::filesystem::remove(outside);
+    engine::UserDefault::destroyInstance();
+    engine::UserDefault::setFilePath("");
     engine::setLogQuiet(false);
 }
 
