@@ -1,6 +1,7 @@
 #include "SaveFolder.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -89,6 +90,31 @@ SaveMoveResult moveByCopy(const fs::path& from, const fs::path& to) {
     return SaveMoveResult::MOVED;
 }
 
+// The parent folder of the new one, locked while the move is looked at and made: two
+// first starts at once take turns, and the second finds the move done.
+class ParentLock {
+public:
+    explicit ParentLock(const fs::path& parent) {
+        std::error_code ec;
+        fs::create_directories(parent, ec);
+        fd_ = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int rc = -1;
+        if (fd_ >= 0) {
+            do rc = ::flock(fd_, LOCK_EX);
+            while (rc != 0 && errno == EINTR);
+        }
+        if (rc != 0) engine::logInfo("saves: cannot lock %s (%s); moving unguarded", parent.c_str(), std::strerror(errno));
+    }
+    ~ParentLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ParentLock(const ParentLock&) = delete;
+    ParentLock& operator=(const ParentLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 }  // namespace
 
 SaveFolders defaultSaveFolders() {
@@ -109,6 +135,9 @@ SaveMoveResult moveOldSaveFolder(const std::string& oldFolder, const std::string
     const fs::path from = withoutSlash(oldFolder), to = withoutSlash(currentFolder);
     std::error_code ec;
     fs::path leftover = to.string() + kCopySuffix;
+    // The usual start, long after the move: nothing to look at under the lock.
+    if (!fs::is_directory(from, ec) && !fs::exists(leftover, ec)) return SaveMoveResult::NOTHING_TO_MOVE;
+    const ParentLock lock(to.parent_path());
     if (!fs::is_directory(from, ec)) {
         fs::remove_all(leftover, ec);
         return SaveMoveResult::NOTHING_TO_MOVE;

@@ -152,6 +152,34 @@ TEST_F(SaveFolderTest, KilledAtRandomMomentsWhileCopyingNothingIsLost) {
 }
 
 // The real game, started without --data-dir, reads the saves of the old folder.
+// Two first starts at once: the one that comes second waits for the move and then finds
+// it made, so both use the new folder and nothing is left in the old one.
+TEST_F(SaveFolderTest, TwoFirstStartsAtOnceBothEndOnTheNewFolder) {
+    Files many = kSaves;
+    for (int i = 0; i < 60; ++i) many["shots/" + std::to_string(i) + ".png"] = std::string(2000, char('a' + i % 26));
+    for (int trial = 0; trial < 6; ++trial) {
+        write(oldFolder, many);
+        pid_t starts[2];
+        for (int s = 0; s < 2; ++s) {
+            starts[s] = fork();
+            ASSERT_GE(starts[s], 0);
+            if (starts[s] == 0) {
+                // The copy is the slow way, as across disks: the widest window for a race.
+                const SaveMoveResult r = moveOldSaveFolder(oldFolder, newFolder, s == 0 ? SaveMove::COPY : SaveMove::RENAME_OR_COPY);
+                _exit(r == SaveMoveResult::FAILED ? 1 : 0);
+            }
+        }
+        for (pid_t start : starts) {
+            int status = 0;
+            ASSERT_EQ(waitpid(start, &status, 0), start);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "trial " << trial << ": a start fell back to the old folder";
+        }
+        ASSERT_EQ(read(newFolder), many) << "trial " << trial;
+        ASSERT_FALSE(fs::exists(oldFolder)) << "trial " << trial;
+        fs::remove_all(newFolder);
+    }
+}
+
 TEST_F(SaveFolderTest, TheGameStartsOnTheOldFoldersSaves) {
     if (!gameExecutableExists()) GTEST_SKIP() << "the game executable is not built yet";
     write(oldFolder, {{"settings.dat.keep", "x"}});
