@@ -1,5 +1,8 @@
 #include "HostBridge.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "Utf8.h"
@@ -118,7 +121,13 @@ void setHostLogFile(const std::string& path) {
     if (path.empty()) return;
     // Appended, so a host log can collect several runs; each line is flushed at once
     // so a killed run still leaves every message it sent.
-    s.file = std::fopen(path.c_str(), "a");
+    // Opened without waiting for a reader (a FIFO), then written as a plain stream.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        s.file = ::fdopen(fd, "a");
+        if (s.file == nullptr) ::close(fd);
+    }
     if (s.file == nullptr) engine::log("host: cannot open the host log %s; messages go to the log only", path.c_str());
 }
 

@@ -1,6 +1,9 @@
 // The desktop game: `sugar-swap [options]` (see --help and docs/automation.md).
 // Standard output carries only automation and bot replies; every log line goes to
 // standard error.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -179,14 +182,17 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     if (!options.dataDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(options.dataDir, ec);
-        if (ec) return fail(kStartFailed, "cannot create the data folder " + options.dataDir + ": " + ec.message());
+        // Made as the store makes its folders: the player's alone (0700), whatever the umask.
+        if (engine::FileLayer().makeFolders(options.dataDir) != 0)
+            return fail(kStartFailed, "cannot create the data folder " + options.dataDir + ": " + std::strerror(errno));
     }
     if (!options.hostLog.empty()) {
-        FILE* probe = std::fopen(options.hostLog.c_str(), "a");
-        if (probe == nullptr) return fail(kStartFailed, "cannot write the host log " + options.hostLog);
-        std::fclose(probe);
+        // Opened without waiting: a FIFO nobody reads would otherwise hold the start for good.
+        const int probe = ::open(options.hostLog.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (probe < 0)
+            return fail(kStartFailed, "cannot write the host log " + options.hostLog + ": " +
+                                          (errno == ENXIO ? std::string("a pipe with no reader") : std::strerror(errno)));
+        ::close(probe);
         setHostLogFile(options.hostLog);
     }
 

@@ -41,14 +41,8 @@ SdlPlatform* created = nullptr;
 bool initialized = false;
 
 bool makeFolders(const std::string& folder) {
-    std::string path;
-    for (size_t i = 0; i <= folder.size(); ++i) {
-        if (i == folder.size() || folder[i] == '/') {
-            if (!path.empty() && ::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
-        }
-        if (i < folder.size()) path += folder[i];
-    }
-    return true;
+    // The store's own way: folders made for the stored settings are the player's alone.
+    return FileLayer().makeFolders(folder) == 0;
 }
 
 // SDL falls back to drivers that show nothing when it finds no display; a window run
@@ -342,15 +336,9 @@ bool SdlPlatform::init(const PlatformOptions& options) {
     FileUtils::getInstance()->setSearchPaths(paths);
     if (im.window && !options.iconAsset.empty()) setWindowIcon(im.window, options.iconAsset);
 
-    std::string data = options.dataDir;
+    const std::string& data = options.dataDir;
     if (data.empty()) {
-        if (char* pref = SDL_GetPrefPath("CandyStudio", "CandyGame")) {
-            data = pref;
-            SDL_free(pref);
-        }
-    }
-    if (data.empty()) {
-        logWarning("SdlPlatform: no folder for the stored settings (%s); they are kept in memory only", SDL_GetError());
+        logWarning("SdlPlatform: no folder for the stored settings; they are kept in memory only");
     } else {
         if (!makeFolders(data)) logWarning("SdlPlatform: cannot create the settings folder \"%s\"", data.c_str());
         FileUtils::getInstance()->setWritablePath(data);

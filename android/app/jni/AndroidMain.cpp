@@ -33,6 +33,11 @@ int main(int argc, char* argv[]) {
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
     engine::SdlPlatform* platform = engine::SdlPlatform::create();
     engine::PlatformOptions options;   // 0 x 0: the screen's own size
+    // The app's own storage, under the names every earlier build kept its saves with.
+    if (char* pref = SDL_GetPrefPath("CandyStudio", "CandyGame")) {
+        options.dataDir = pref;
+        SDL_free(pref);
+    }
     if (platform == nullptr || !platform->init(options)) return 1;
     engine::FileUtils::getInstance()->setSearchPaths({});
     engine::FileUtils::getInstance()->setAssetSource(std::make_shared<engine::SdlAssetSource>());

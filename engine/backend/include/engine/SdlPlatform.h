@@ -21,7 +21,7 @@ struct PlatformOptions {
     Size framePixels;                    // 0 x 0: a portrait size that fits the screen
     std::string title = "My Game";
     std::string iconAsset;               // an asset PNG for the window's icon; "" = none
-    std::string dataDir;                 // stored settings folder; "" = SDL_GetPrefPath
+    std::string dataDir;                 // stored settings folder (the game names it); "" = in memory
     std::vector<std::string> resourceDirs;  // searched in order, before the built-in assets
     std::string builtInResources;        // the game's own asset folder
     bool audio = true;                   // false: a silent device even with a window
