@@ -81,7 +81,10 @@ async function record(game, key) {
   return (await ok(game, `get ${key}`)).value;
 }
 
+// A page in the background gets no frames, and the game starts in frames: the page is
+// brought to the front first.
 async function reopen(page) {
+  await page.bringToFront();
   await page.reload({ waitUntil: "load" });
   await page.waitForFunction("window.gameReady === true", { timeout: 120000 });
 }
@@ -115,7 +118,9 @@ describe("stored progress in the browser", LONG, () => {
     const tabB = await phonePage(context);
     try {
       // Tab B is open (it read the store) before tab A wins 1-2; then B wins 1-3.
+      await tabB.bringToFront();
       await openAutomated(tabB, site.url, "&time=11&level=1-3");
+      await tabA.bringToFront();
       await openAutomated(tabA, site.url, "&time=12&level=1-2");
       const a = browserDriver(tabA), b = browserDriver(tabB);
       await settleOn(a, "PlayGameLayer");
