@@ -43,6 +43,7 @@ constexpr float kGoalsPanelY = 0.6f;
 constexpr float kGoalsPlayY = 0.2f;
 constexpr float kWinPanelY = 0.57f;
 constexpr float kWinButtonsY = 0.15f;
+constexpr float kSaveNoticeY = 0.245f;   // between the panel and the buttons
 constexpr float kFailPanelY = 0.6f;
 constexpr float kFailButtonsY = 0.2f;
 
@@ -281,6 +282,7 @@ void WinPage::build(GameResultScene& shown) {
     if (!pictureless()) buildPictures();
     screen->onPageStart();
     storeProgress();
+    if (record == WinRecord::kRefused) showSaveNotice();
     if (world >= 1) sendToHost("submitLevel", {{"level", std::to_string(getTotalLevel(world, level))}});
     if (world == 1 && std::find(std::begin(kRateLevels), std::end(kRateLevels), level) != std::end(kRateLevels))
         openRateDialog();
@@ -352,6 +354,7 @@ void WinPage::layout(const ScreenArea& area) {
     place(levelList, area.at(0.2f, kWinButtonsY), area.scale);
     place(retry, area.at(0.5f, kWinButtonsY), area.scale);
     place(next, area.at(0.8f, kWinButtonsY), area.scale);
+    place(saveNotice, area.at(0.5f, kSaveNoticeY), area.scale);
     if (auto* dialog = dynamic_cast<MaskScene*>(screen->getChildByName("MaskScene"))) dialog->place(area);
 }
 
@@ -420,6 +423,19 @@ void WinPage::storeProgress() {
     // page then shows what the store holds.
     if (record == WinRecord::kStoreOnPage && world >= 1)
         record = saveWonLevel(world, level, starCount, score) ? WinRecord::kStored : WinRecord::kRefused;
+}
+
+// The stars are earned, but the disk refused them (full, read-only, out of descriptors):
+// the player is told, not left to find the level unpassed next time.
+void WinPage::showSaveNotice() {
+    engine::logWarning("result: level %d-%d was won, but its progress could not be saved", world, level);
+    if (pictureless()) return;
+    if (Label* notice = Label::createWithBMFont("gameresult/tip.fnt", "Progress could not be saved")) {
+        notice->setName("save_notice");
+        saveNotice = notice;
+        screen->addChild(notice, kCelebrationZ);
+        screen->relayout();
+    }
 }
 
 void WinPage::openRateDialog() {

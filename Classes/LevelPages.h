@@ -80,6 +80,7 @@ private:
     void countUpScore(engine::Label* label);
     void celebrate();
     void storeProgress();
+    void showSaveNotice();
     void openRateDialog();
 
     int score;
@@ -91,6 +92,7 @@ private:
     engine::Button* retry = nullptr;
     engine::Button* next = nullptr;
     engine::Node* rateDialog = nullptr;
+    engine::Node* saveNotice = nullptr;   // only when the disk refused the win
 };
 
 // After a loss: the goals that were asked, how close the player came, and the level list

@@ -500,8 +500,10 @@ TEST_P(ProgressOnAFailingDisk, AWinIsRecordedWholeOrNotAtAllAndTheGameGoesOn) {
         // the level list, which reads them back.
         engine::Director::getInstance()->runWithScene(GameResultScene::createScene(true, 1, 1, 5000, 3));
         game.tick(2.0);
-        engine::Node* list = engine::Director::getInstance()->getRunningScene()->getChildren().back()
-                                 ->getChildByName("level_list");
+        engine::Node* page = engine::Director::getInstance()->getRunningScene()->getChildren().back();
+        // The player is told when the win could not be kept, and only then.
+        EXPECT_EQ(page->getChildByName("save_notice") != nullptr, !row.reloadsNew);
+        engine::Node* list = page->getChildByName("level_list");
         ASSERT_NE(list, nullptr);
         const engine::Vec2 at = engine::Director::getInstance()->getView()->designToFrame(
             list->convertToWorldSpace(engine::Vec2(list->getContentSize().width / 2, list->getContentSize().height / 2)));
