@@ -18,6 +18,7 @@
 #include "HostBridge.h"
 #include "Input.h"
 #include "ScreenFinder.h"
+#include "Utf8.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Layer.h"
@@ -226,11 +227,30 @@ std::string commandSafeArea(const std::vector<std::string>& args) {
            formatNumber(bottomRight.y - topLeft.y) + "]}";
 }
 
+// Replies are JSON: text that is not valid UTF-8 would reach the caller changed (as
+// U+FFFD), so it is refused instead, and what is stored keeps its bytes.
+bool validUtf8(const std::string& text) {
+    for (size_t i = 0, length = 0; i < text.size(); i += length) {
+        decodeUtf8(text, i, length);
+        if (length == 0) return false;
+    }
+    return true;
+}
+
+// Why the last write was refused, for the reply.
+std::string refusal(const char* command) {
+    const std::string why = engine::UserDefault::getInstance()->lastWriteFailure();
+    return std::string(command) + ": the stored settings could not be written" + (why.empty() ? "" : ": " + why);
+}
+
 std::string commandGet(const std::vector<std::string>& args) {
     if (args.size() != 1) return error("get: expects one key");
+    if (!validUtf8(args[0])) return error("get: the key is not valid UTF-8");
     auto* store = engine::UserDefault::getInstance();
     if (!store->hasKey(args[0])) return "{\"ok\":true,\"value\":null}";
-    return "{\"ok\":true,\"value\":" + jsonEscape(store->getStringForKey(args[0], "")) + "}";
+    const std::string value = store->getStringForKey(args[0], "");
+    if (!validUtf8(value)) return error("get: the stored value is not valid UTF-8 (its bytes are kept as they are)");
+    return "{\"ok\":true,\"value\":" + jsonEscape(value) + "}";
 }
 
 std::string commandGetInt(const std::vector<std::string>& args) {
@@ -244,8 +264,8 @@ std::string commandSet(const std::vector<std::string>& args) {
     std::string text;
     if (args.empty() || !restOfLine(state().rawLine, 2, text))
         return error("set: expects a key and a text: set KEY TEXT");
-    if (!engine::UserDefault::getInstance()->setStringForKey(args[0], text))
-        return error("set: the stored settings could not be written");
+    if (!validUtf8(args[0]) || !validUtf8(text)) return error("set: the key or the text is not valid UTF-8; nothing was stored");
+    if (!engine::UserDefault::getInstance()->setStringForKey(args[0], text)) return error(refusal("set"));
     return ok();
 }
 
@@ -253,15 +273,36 @@ std::string commandSetInt(const std::vector<std::string>& args) {
     long long value;
     if (args.size() != 2 || !parseInt(args[1], INT_MIN, INT_MAX, value))
         return error("setint: expects a key and a whole number: setint KEY N");
+    if (!validUtf8(args[0])) return error("setint: the key is not valid UTF-8; nothing was stored");
     if (!engine::UserDefault::getInstance()->setIntegerForKey(args[0], static_cast<int>(value)))
-        return error("setint: the stored settings could not be written");
+        return error(refusal("setint"));
     return ok();
+}
+
+// Whether the file would land in the folder of the stored settings (or below it): a
+// picture there could take a name the store relies on.
+bool insideDataFolder(const std::string& file) {
+    const std::string settings = engine::UserDefault::getFilePath();
+    const size_t slash = settings.rfind('/');
+    if (settings.empty() || slash == std::string::npos) return false;
+    char* data = ::realpath(slash == 0 ? "/" : settings.substr(0, slash).c_str(), nullptr);
+    if (data == nullptr) return false;
+    const std::string dataFolder = data;
+    std::free(data);
+    const size_t fileSlash = file.rfind('/');
+    const std::string parent = fileSlash == std::string::npos ? "." : fileSlash == 0 ? "/" : file.substr(0, fileSlash);
+    char* target = ::realpath(parent.c_str(), nullptr);
+    if (target == nullptr) return false;   // no such folder: the write fails anyway
+    const std::string targetFolder = target;
+    std::free(target);
+    return targetFolder == dataFolder || targetFolder.compare(0, dataFolder.size() + 1, dataFolder + "/") == 0;
 }
 
 std::string commandShot(const std::vector<std::string>& args) {
     std::string path;
     if (args.empty() || !restOfLine(state().rawLine, 1, path) || path.empty())
         return error("shot: expects a file name: shot FILE.png");
+    if (insideDataFolder(path)) return error("shot: will not write into the stored settings' folder: " + path);
     engine::SdlPlatform* platform = engine::SdlPlatform::getInstance();
     if (platform == nullptr) return error("shot: no renderer is running");
     if (!platform->saveScreenshot(path)) return error("shot: could not write " + path);

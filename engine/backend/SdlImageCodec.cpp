@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -160,29 +161,43 @@ void SdlImageDecoder::releaseThreadState() const { SDL_TLSCleanup(); }
 
 namespace {
 
+// Written whole under a temporary name of its own beside the target, then renamed over
+// it: a failure (a full disk) leaves what was there untouched. Only a regular file is
+// replaced; a FIFO, a device, a folder or a link there is refused, and nothing is opened
+// that could block.
 bool writeWholeFile(const std::string& path, const std::string& bytes, std::string& why) {
-    int fd;
-    do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    while (fd < 0 && errno == EINTR);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+        return false;
+    }
+    const std::string temp = path + "." + std::to_string(::getpid()) + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         why = std::strerror(errno);
         return false;
     }
-    for (size_t done = 0; done < bytes.size();) {
+    bool ok = true;
+    for (size_t done = 0; ok && done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             why = std::strerror(n < 0 ? errno : EIO);
-            ::close(fd);
-            return false;
+            ok = false;
+        } else {
+            done += size_t(n);
         }
-        done += size_t(n);
     }
-    if (::close(fd) != 0) {
+    if (::close(fd) != 0 && ok) {
         why = std::strerror(errno);
-        return false;
+        ok = false;
     }
-    return true;
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        why = std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
 }
 
 }  // namespace

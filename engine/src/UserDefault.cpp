@@ -229,6 +229,7 @@ struct UserDefault::Impl {
     // permission, an I/O error): a write would replace a state we never saw, so every
     // write is refused with this reason until a read succeeds.
     std::string unreadable;
+    std::string lastFailure;   // of the last write; "" when it succeeded
     int heldLock = -1;          // the folder's lock, kept for the store's life (holdLock)
     FileLayer* heldLayer = nullptr;
 
@@ -721,8 +722,10 @@ struct UserDefault::Impl {
             return false;
         }
         std::string failure;
+        lastFailure.clear();
         if (commit(changes, failure)) return true;
         logWarning("UserDefault: %s %s not stored: %s", what, keys.c_str(), failure.c_str());
+        lastFailure = failure;
         return false;
     }
 
@@ -835,6 +838,8 @@ bool UserDefault::flush() {
     if (impl_->batchDepth > 0) return true;   // the batch's end writes
     return impl_->save("flush of", "all values", Impl::Changes());
 }
+
+std::string UserDefault::lastWriteFailure() const { return impl_->lastFailure; }
 
 bool UserDefault::hasKey(const std::string& key) const {
     Impl::Entry e;

@@ -159,7 +159,8 @@ TEST(Executable, ScriptFileRunsAtVirtualTimeAndAnswersEveryLine) {
     const char junk[] = "\xff\x00junk\n";
     std::ofstream(script, std::ios::binary) << "wait 1\nscene\n" << std::string(junk, sizeof junk - 1)
                                             << "shot " << scratch.path << "/shot.png\nquit\nwait 5\n";
-    GameRun run = runGame({"--headless", "--data-dir", scratch.path, "--script", script});
+    // The picture goes beside the data folder: a shot into it is refused.
+    GameRun run = runGame({"--headless", "--data-dir", scratch.path + "/data", "--script", script});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::string> replies = run.outLines();
     ASSERT_EQ(replies.size(), 5u) << run.out;

@@ -6,6 +6,7 @@
 
 #include <json/json.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -331,6 +332,53 @@ TEST(AutomationAbuseExecutable, ACutLastLineAndAFullDiskAreAnsweredAsErrors) {
     EXPECT_GT(std::filesystem::file_size(std::string(folder) + "/x.png"), 100u);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+// A picture goes only where a picture belongs: never into the stored settings' folder,
+// never over anything but a regular file, and nothing it opens can block. A host log
+// onto a pipe nobody reads does not hold the start either.
+TEST(AutomationAbuseExecutable, ShotWritesWholePicturesOnlyWhereTheyBelong) {
+    if (!gameExecutableExists()) GTEST_SKIP() << "the game executable is not built yet";
+    char folder[] = "/tmp/robust-shot-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string root = folder, data = root + "/data", fifo = root + "/pipe.png", old = root + "/old.png";
+    const std::vector<std::string> args = {"--headless", "--stdin", "--data-dir", data};
+    ASSERT_EQ(runGame(args, "set stage_1_1 1-1-3-0-2500\nquit\n").exitCode, 0);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    { std::ofstream(old) << "an older picture"; }
+
+    const GameRun run = runGame(args, "wait 0.1\nshot " + data + "/settings.dat\nshot " + data + "/../data/x.png\nshot " +
+                                          fifo + "\nshot " + old + "\nquit\n");
+    ASSERT_EQ(run.outLines().size(), 6u) << run.out;
+    EXPECT_NE(run.outLines()[1].find("stored settings' folder"), std::string::npos) << run.outLines()[1];
+    EXPECT_NE(run.outLines()[2].find("stored settings' folder"), std::string::npos) << run.outLines()[2];
+    EXPECT_EQ(run.outLines()[3], automation::error("shot: could not write " + fifo)) << "a FIFO is not a file";
+    EXPECT_EQ(run.outLines()[4], automation::ok());
+    EXPECT_EQ(readWholeFile(old).compare(1, 3, "PNG"), 0) << "the regular file is replaced whole";
+    EXPECT_EQ(runGame(args, "get stage_1_1\n").out, "{\"ok\":true,\"value\":\"1-1-3-0-2500\"}\n");
+    for (const auto& entry : std::filesystem::directory_iterator(root))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+
+    const GameRun logged = runGame({"--headless", "--frames", "1", "--data-dir", data, "--host-log", fifo});
+    EXPECT_NE(logged.exitCode, 0);
+    EXPECT_NE(logged.err.find("a pipe with no reader"), std::string::npos) << logged.err;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+// Replies are JSON: a key or text that is not UTF-8 is refused, never stored or given
+// back changed.
+TEST(AutomationText, TextThatIsNotUtf8IsRefusedNotChanged) {
+    harness::HeadlessSession game(harness::HeadlessSession::inMemory());
+    for (const char* line : {"set k \xff\xfe", "set \xc3 text", "set k caf\xc3", "setint \xed\xa0\x80 1"})
+        EXPECT_NE(execute(line).find("not valid UTF-8"), std::string::npos) << line;
+    EXPECT_EQ(execute("get k"), "{\"ok\":true,\"value\":null}") << "nothing stored";
+    EXPECT_EQ(execute("set k caf\xc3\xa9"), automation::ok());
+    EXPECT_EQ(execute("get k"), "{\"ok\":true,\"value\":\"caf\xc3\xa9\"}");
+    // Bytes stored otherwise (an older game, a file edited by hand) stay as they are.
+    ASSERT_TRUE(engine::UserDefault::getInstance()->setStringForKey("raw", "\xff\x01"));
+    EXPECT_NE(execute("get raw").find("not valid UTF-8"), std::string::npos);
+    EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("raw", ""), "\xff\x01");
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ public:
     using Update = std::function<std::string(const std::string* stored)>;
     bool updateStringForKey(const std::string& key, const Update& update);
     bool flush();
+    // Why the last refused write was refused ("" after one that succeeded).
+    std::string lastWriteFailure() const;
     bool hasKey(const std::string& key) const;
 
     // Sets between beginBatch() and the matching endBatch() reach the disk as one write
