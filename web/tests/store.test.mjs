@@ -127,6 +127,7 @@ describe("stored progress in the browser", LONG, () => {
       await winLevel(a);
       await published(tabA);
       assert.equal(await record(b, "stage_1_2"), null, "tab B read the store before tab A's win");
+      await tabB.bringToFront();
       await settleOn(b, "PlayGameLayer");
       await winLevel(b);
       await published(tabB);
