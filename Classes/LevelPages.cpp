@@ -433,7 +433,7 @@ void WinPage::showSaveNotice() {
     if (Label* notice = Label::createWithBMFont("gameresult/tip.fnt", "Progress could not be saved")) {
         notice->setName("save_notice");
         saveNotice = notice;
-        screen->addChild(notice, kCelebrationZ);
+        screen->addChild(notice);   // before the rate dialog, which covers it
         screen->relayout();
     }
 }
