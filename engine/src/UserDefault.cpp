@@ -462,7 +462,11 @@ struct UserDefault::Impl {
                 continue;
             }
             if (err == ENOENT && makeFolder && remakeFolder()) continue;
-            if (err == EROFS || err == ENOENT || !fs().exists(name)) break;
+            // Only what is wrong with the thing at the name is moved aside; a lock that
+            // fails otherwise (an I/O error, no locks left) may still be held by another
+            // process on that very file.
+            const bool odd = err == ELOOP || err == EACCES || err == EPERM || err == EINVAL || err == ENXIO || err == EISDIR;
+            if (!odd || !fs().exists(name)) break;
             std::string aside;
             if (!moveAside(name, aside)) {
                 err = errno;
