@@ -14,6 +14,7 @@ PKGS=(
   lintian                        # the .deb as a distribution checks it
   openbox                        # a window manager under Xvfb, for full screen
   openjdk-17-jdk-headless
+  strace                         # the stored settings' fault sweep (tools/soak/fault_sweep.py)
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -79,6 +79,10 @@ run_check bash "$root/scripts/package-check.sh" "$root/build"
 # The Android app's native part built from its sources with the desktop compiler and the
 # port's link flags; every library it makes must be aligned for 16 KB pages.
 run_check bash "$root/android/check-native-build.sh" --no-run
+# The stored settings under syscall faults (strace): the first call of each kind failed
+# during a start, a set and a won level, each checked at a fresh start; the whole sweep is
+# tools/soak/fault_sweep.py without --sample.
+run_check python3 "$root/tools/soak/fault_sweep.py" --sample --game "$root/build/game"
 record desktop "$desktop_passed" "$desktop_failed"
 
 # The browser suite, counted from the test runner's "pass N" and "fail N" lines; a site that
