@@ -110,6 +110,11 @@ std::shared_ptr<ArchiveAssetSource> ArchiveAssetSource::open(const std::string& 
             error = archivePath + ": " + name + " lies outside the file";
             return nullptr;
         }
+        if (size > kMaxEntryBytes) {
+            error = archivePath + ": " + name + " claims " + std::to_string(size) + " bytes, past the limit of " +
+                    std::to_string(kMaxEntryBytes);
+            return nullptr;
+        }
         if (!source->entries_.emplace(name, Entry{offset, size}).second) {
             error = archivePath + ": " + name + " is in it twice";
             return nullptr;

@@ -318,6 +318,19 @@ TEST_P(HostileArchive, IsRefusedWholeWithTheReason) {
 INSTANTIATE_TEST_SUITE_P(Archives, HostileArchive, ::testing::ValuesIn(hostileCases()),
                          [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
+// A sparse archive of 64 GiB costs no disk, and its entry of as much lies inside it: the
+// size cap refuses it at open, before any read could ask for that much memory.
+TEST(AssetArchive, AnEntryPastTheSizeCapIsRefusedAtOpenEvenInsideAHugeArchive) {
+    TempFolder temp;
+    const uint64_t huge = uint64_t(64) << 30;
+    const uint64_t start = dataStart({"big.ogg"});
+    const std::string path = writeTemp(temp, "sparse.pak", rawArchive({{"big.ogg", start, huge}}, ""));
+    if (::truncate(path.c_str(), off_t(start + huge)) != 0) GTEST_SKIP() << "no sparse files here";
+    std::string error;
+    EXPECT_EQ(engine::ArchiveAssetSource::open(path, "", error), nullptr);
+    EXPECT_NE(error.find("past the limit"), std::string::npos) << error;
+}
+
 TEST(AssetArchive, KeepsEveryFileWholeAndAnswersOnlyUnderItsMount) {
     TempFolder temp;
     fs::create_directories(temp.path + "/in/sub/deeper");

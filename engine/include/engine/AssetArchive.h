@@ -41,6 +41,9 @@ public:
     // Limits that keep a hostile index from asking for unbounded memory.
     static constexpr uint32_t kMaxEntries = 1u << 20;
     static constexpr uint32_t kMaxNameLength = 1024;
+    // No asset is read whole past this (the game's largest is about a megabyte): an entry
+    // claiming more is refused at open, whatever the archive's own size.
+    static constexpr uint64_t kMaxEntryBytes = uint64_t(256) << 20;
 
 private:
     struct Entry {
