@@ -2,9 +2,11 @@
 
 #include <json/json.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "LevelText.h"
@@ -28,7 +30,21 @@ const int kLayerGoalMapType = 2;   // "map_type" of the goal that counts cleared
 class ParseCache {
 public:
     std::shared_ptr<const Json::Value> read(const std::string& name) {
-        return parse(name, engine::FileUtils::getInstance()->getStringFromFile(name));
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        std::string text;
+        // A file that is there but could not be read (no descriptor free just then, a
+        // passing I/O error) is tried again before the level reads as empty.
+        static const int kWaitsMs[] = {5, 20, 50};
+        bool read = files->getDataFromFile(name, text);
+        for (int wait : kWaitsMs) {
+            if (read || !files->isFileExist(name)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+            read = files->getDataFromFile(name, text);
+        }
+        if (!read && files->isFileExist(name))
+            engine::logWarning("level file %s: there, but could not be read (tried %zu times)", name.c_str(),
+                               sizeof kWaitsMs / sizeof kWaitsMs[0] + 1);
+        return parse(name, std::move(text));
     }
     std::shared_ptr<const Json::Value> parse(const std::string& name, std::string text) {
         {

@@ -37,6 +37,12 @@ Json::Value parse(const std::string& text, const std::string& name) {
         log("level file %s: missing or empty; read as an empty level", name.c_str());
         return root;
     }
+    // A level is a few kilobytes; a huge one would take seconds and gigabytes to parse.
+    if (text.size() > kMaxLevelFileBytes) {
+        log("level file %s: %zu bytes, past the limit of %zu; read as an empty level", name.c_str(), text.size(),
+            kMaxLevelFileBytes);
+        return root;
+    }
     Json::CharReaderBuilder builder;
     builder["allowComments"] = true;
     builder["collectComments"] = true;

@@ -18,6 +18,9 @@ int layersOnBoard(const TileMap map);
 
 namespace levelfile {
 
+// The largest level file read: a level is a few kilobytes.
+constexpr size_t kMaxLevelFileBytes = 1 << 20;
+
 // Anything that is not a JSON object reads as an empty value, with one line naming `name`.
 Json::Value parse(const std::string& text, const std::string& name);
 void tileMap(const Json::Value& root, TileMap map);

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "LevelData.h"
+#include "LevelText.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
 #include "support/GameTestEnv.h"
 
 namespace {
@@ -331,3 +334,56 @@ TEST_F(LevelFiles, VerifyDataComparesLayersWithTheLastLayerGoal) {
 }
 
 }  // namespace
+
+// A level is a few kilobytes: a file past a megabyte is refused with one line before it is
+// parsed (a 100 MB one took 20 s and gigabytes), one just under it still reads.
+TEST(LevelFileSize, AFilePastAMegabyteIsRefusedUnparsedWithOneLine) {
+    std::vector<std::string> lines;
+    engine::setLogQuiet(true);
+    engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    const std::string level = R"({"moves": 12, "tileMap": [[1,1,1,1,1,1,1,1]], "pad": ")";
+    const size_t limit = levelfile::kMaxLevelFileBytes;
+    const std::string under = level + std::string(limit - level.size() - 2, 'x') + "\"}";
+    const std::string over = level + std::string(limit - level.size() - 1, 'x') + "\"}";
+    ASSERT_EQ(under.size(), limit);
+    EXPECT_EQ(levelfile::moves(levelfile::parse(under, "under.txt"), "under.txt"), 12);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(levelfile::parse(over, "over.txt").isNull());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("past the limit"), std::string::npos) << lines[0];
+    engine::setLogSink(nullptr);
+    engine::setLogQuiet(false);
+}
+
+// A level file that is there but fails to be read once (no descriptor free just then) is
+// read again: the level plays, instead of showing as an empty one.
+class FailingOnce : public engine::AssetSource {
+public:
+    explicit FailingOnce(std::shared_ptr<const engine::AssetSource> real) : real_(std::move(real)) {}
+    bool exists(const std::string& path) const override { return real_->exists(path); }
+    bool read(const std::string& path, std::string& bytes) const override {
+        if (path.find("stage1_4.txt") != std::string::npos && failures_ < 2) {
+            ++failures_;
+            bytes.clear();
+            return false;
+        }
+        return real_->read(path, bytes);
+    }
+    mutable int failures_ = 0;
+
+private:
+    std::shared_ptr<const engine::AssetSource> real_;
+};
+
+TEST(LevelFileRead, AFailedReadOfAFileThatIsThereIsTriedAgain) {
+    GameTestEnv env;
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::shared_ptr<const engine::AssetSource> real = files->getAssetSource();
+    auto failing = std::make_shared<FailingOnce>(real);
+    files->setAssetSource(failing);
+    const int moves = getMoves(1, 4);
+    files->setAssetSource(real);
+    EXPECT_EQ(failing->failures_, 2);
+    EXPECT_EQ(moves, getMoves(1, 4));
+    EXPECT_GT(moves, 0);
+}
