@@ -647,6 +647,7 @@ void PlayGameLayer::gameOver(bool win) {
     }
     resultScore = match.score();
     resultMoves = match.moves();
+    resultGoalsLeft = goalCountsLeft();
     // While the screen is still being built, the scene that shows it has not been asked
     // for yet; replacing it now would be overridden, so the result waits for onEnter. So
     // it does when the pause overlay is about to cover the screen.
@@ -688,7 +689,7 @@ void PlayGameLayer::showResult() {
     if (resultShown) return;
     resultShown = true;
     router::goToResult(won, router::levelAt(world, level), resultScore, resultMoves,
-                       winStored ? WinRecord::kStored : WinRecord::kRefused, goalCountsLeft());
+                       winStored ? WinRecord::kStored : WinRecord::kRefused, resultGoalsLeft);
 }
 
 void PlayGameLayer::startLevel() {

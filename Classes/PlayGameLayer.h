@@ -207,6 +207,7 @@ private:
     bool leftForLevelList = false;
     int resultScore = 0;   // score and moves left when the level ended
     int resultMoves = 0;
+    std::vector<int> resultGoalsLeft;   // and each goal's count then
     bool winStored = false;    // the store took the win at the winning moment
     int winStoredScore = -1;   // the score it was stored with
     bool winAtNextPass = false;   // the swap made wins at its pass: no other swap before it
