@@ -188,9 +188,11 @@ void Match::collectTally(const ClearTally& tally) {
 void Match::clearingPass(Pass& out) {
     out.lightning.count = 0;   // the blasts add theirs to the list
     spreadBlasts(types_, marks_, cellMarks_, &out.lightning);
-    std::memcpy(out.types, types_, sizeof(CandyTypes));
-    std::memcpy(out.keys, keys_, sizeof(KeyFlags));
-    std::memcpy(out.pieceMarks, marks_, sizeof(ActionMarks));
+    if (out.keepBoard) {
+        std::memcpy(out.types, types_, sizeof(CandyTypes));
+        std::memcpy(out.keys, keys_, sizeof(KeyFlags));
+        std::memcpy(out.pieceMarks, marks_, sizeof(ActionMarks));
+    }
     // The cells lose their layers and donuts as the tally goes; the fall reads them so.
     tallyClear(types_, keys_, marks_, cellMarks_, cells_, out.tally);
     collectTally(out.tally);

@@ -62,7 +62,9 @@ public:
         ClearTally tally;          // bursts, donut and layer hits, the counts and points
         FallPlan plan;             // the falls and new pieces
         Extras extras;             // a key or a cake among the new pieces
-        // The board as the pass found it (after the blasts spread), for the feel.
+        // The board as the pass found it (after the blasts spread), for the feel; left
+        // out when `keepBoard` is false (nobody shows it).
+        bool keepBoard = true;
         CandyTypes types;
         KeyFlags keys;
         ActionMarks pieceMarks;

@@ -31,7 +31,10 @@ int64_t frameOf(Ticks t) { return t <= 0 ? 0 : (t + kTicksPerFrame - 1) / kTicks
 
 class Game {
 public:
-    Game(const LevelSpec& level, long seed) : seed(seed) { match.setUp(level, seed); }
+    Game(const LevelSpec& level, long seed) : seed(seed) {
+        match.setUp(level, seed);
+        pass.keepBoard = false;   // nothing shows the pass
+    }
 
     SimulatedGame play(const SimulationOptions& options) {
         SimulatedGame result;
@@ -98,7 +101,7 @@ private:
     };
 
     Motion& motion(int id) {
-        if (size_t(id) >= motions.size()) motions.resize(size_t(id) + 64);
+        if (size_t(id) >= motions.size()) motions.resize(std::max(size_t(id) + 1, 2 * motions.size() + 256));
         return motions[size_t(id)];
     }
 
@@ -166,16 +169,17 @@ private:
         }
     }
 
+    // The frame in which the last move on the board ends (a frame comes later for a later tick).
     int64_t lastMoveFrame() const {
-        int64_t last = 0;
+        Ticks last = 0;
         for (int r = 0; r < kRows; ++r) {
             for (int c = 0; c < kColumns; ++c) {
                 const int id = match.id(r, c);
-                if (size_t(id) < motions.size()) last = std::max(last, frameOf(motions[size_t(id)].moveUntil));
-                last = std::max(last, frameOf(flipUntil[r][c]));
+                if (size_t(id) < motions.size()) last = std::max(last, motions[size_t(id)].moveUntil);
+                last = std::max(last, flipUntil[r][c]);
             }
         }
-        return last;
+        return frameOf(last);
     }
 
     // As the bot waits: frame by frame to the next thing due, until the board is quiet (no
