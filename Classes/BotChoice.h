@@ -41,10 +41,12 @@ struct BotBoard {
 };
 
 // Calls visit(swap) for every swap that makes a line, each once (a pattern may move
-// either of a swap's two cells), in the hint's search order.
+// either of a swap's two cells), in the hint's search order. A visit must not walk the
+// swaps again: the moves found are kept in one list a thread.
 template <typename Visit>
 void forEachLineSwap(const CandyTypes types, const CellTypes cells, Visit visit) {
-    Move moves[kMaxMoves];
+    // Room for every pattern, made once a thread (a fresh array would be cleared each call).
+    thread_local Move moves[kMaxMoves];
     const int n = searchMoves(types, cells, moves, kMaxMoves);
     bool seen[kRows][kColumns][2] = {};
     for (int i = 0; i < n; ++i) {

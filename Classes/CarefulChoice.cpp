@@ -40,6 +40,7 @@ bool playOut(Match& copy, Match::Pass& pass) {
         if (step.end == TurnStep::kWon) return true;
         if (step.end == TurnStep::kLost) return false;
         if (step.next == TurnStep::kCollectCake) {
+            copy.markCake(cakeRow, cakeColumn);   // the turn loop marks it, then collects it
             if (!copy.collectCake(cakeRow, cakeColumn)) return false;
             copy.clearingPass(pass);
         } else if (step.next == TurnStep::kClear) {
