@@ -209,6 +209,7 @@ void PlayFeel::attach(Node* overlayNode, BoardNode* boardNode, Label* score, boo
         goal.icon = icon;
         goal.label = label;
         goal.shown = countOf(icon);
+        goal.scale = icon->getScale();
         goalsShown.push_back(goal);
     };
     for (const RefPtr<Candy>& icon : *candies) add(icon.get(), icon->getCollectLabel());
@@ -478,7 +479,9 @@ void PlayFeel::fly(Node* icon, Sprite* picture, float column, float row, int sha
     flyer->setPosition(column * kCellSize + kCellSize / 2, row * kCellSize + kCellSize / 2);
     overlay->addChild(flyer, kFlyersZ);
     const Vec2 target = overlayPointOf(icon);
-    const float iconScale = icon->getScale();
+    // its own size, not the size of a nod in progress
+    const GoalShown* shownGoal = shownOf(icon);
+    const float iconScale = shownGoal ? shownGoal->scale : icon->getScale();
     // It comes in beside the icon, from the panel's edge on the icon's side, so it does
     // not pass over the icon below or beside it, and shrinks and fades as it reaches its
     // own, so it never sits on a count.

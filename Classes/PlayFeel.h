@@ -165,6 +165,7 @@ private:
         engine::Label* label = nullptr;
         int shown = 0;        // what the label says
         int inFlight = 0;     // pieces on their way to it
+        float scale = 1.f;    // its size in the panel
     };
     GoalShown* shownOf(const engine::Node* icon);
     static int countOf(const engine::Node* icon);
