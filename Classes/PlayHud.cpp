@@ -174,6 +174,8 @@ PlayHud buildPlayHud(Layer* screen, int world, int level, int score, int moves,
     title->setAnchorPoint(Vec2(0.5f, 0.5f));
     hud.title = title;
     title->setName("level_title");
+    // A level given as text (the editor's, a shared link's) has no number in the game.
+    title->setVisible(getWorldStageCount(world) > 0);
     screen->addChild(title);
     Sprite* titleImage = imageOrEmpty("game/level_title.png");
     titleImage->setPosition(at(title, 0.24f, 0.5f));

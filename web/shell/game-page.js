@@ -437,10 +437,11 @@
   // (a cut connection, a proxy's error page or a file of another release is not started); the
   // wasm compiles while it downloads. The bar shows the bytes of both as they arrive.
   // What only levels show (and the menu's music) comes in a second package once the menu is
-  // up; with ?automation or ?level it comes before the start, so a script's first frame has
-  // every file (?deferred keeps the after-the-menu order with automation, for its tests).
+  // up; with ?automation, ?level or a shared ?play level it comes before the start, so a
+  // script's first frame (or a level opened directly) has every file (?deferred keeps the
+  // after-the-menu order with automation, for its tests).
   var release = JSON.parse(document.getElementById("release").textContent);
-  var laterDeferred = (!automation || params.has("deferred")) && !params.has("level");
+  var laterDeferred = (!automation || params.has("deferred")) && !params.has("level") && !(shared && shared.text);
   var total = release.files["game.wasm"].bytes + release.files["game.data"].bytes +
               (laterDeferred ? 0 : release.files["game-later.data"].bytes);
   var arrived = { wasm: 0, data: 0, later: 0 };

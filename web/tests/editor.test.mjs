@@ -351,6 +351,10 @@ describe("play and share in the game", () => {
       // The board reply counts rows from the bottom; the file lists the top row first.
       assert.deepEqual(board.cells.slice().reverse().map((row) => row.map((v) => Math.sign(v))),
                        drawn.tileMap.map((row) => row.map((v) => Math.sign(v))));
+      // The whole play screen, as for a level of the game, but for the level's number.
+      for (const name of ["top_bar", "goal_panel", "pause"])
+        assert.equal((await ok(driver, `node ${name}`)).visible, true, `${name} on show`);
+      assert.equal((await ok(driver, "node level_title")).visible, false, "no level number for a shared level");
       const state = await ok(driver, "state");
       assert.equal(state.moves, 15);
       assert.deepEqual(state.goals.map((g) => [g.kind, g.type]), [["candy", 1]]);
@@ -389,6 +393,26 @@ describe("play and share in the game", () => {
       assert.match(game.url(), /editor\.html$/);
     } finally {
       await game?.context.close();
+      await page.close();
+    }
+  });
+
+  test("a shared link opened in real time starts on the play screen with every picture the screen shows", async () => {
+    const page = await openEditor(PHONE);
+    const game = await freshPage(browser);
+    try {
+      await page.evaluate((t) => window.editor.load(t), readFileSync(join(CONFIG, "stage4_40.txt"), "utf8"));
+      const link = await page.evaluate(() => window.editor.shareLink());
+      await game.goto(`${site.url}${link}`, { waitUntil: "load" });
+      await game.waitForFunction(() => window.gameStartedAt !== undefined, { timeout: 120000, polling: 100 });
+      const playing = () => game.log.some((l) => l.includes('"page":"PlayGamePage"') && l.includes("onPageStart"));
+      for (let i = 0; i < 100 && !playing(); ++i) await new Promise((r) => setTimeout(r, 100));
+      assert.ok(playing(), pageLog(game));
+      assert.deepEqual(game.log.filter((l) => /not found on the asset path|cannot be loaded/.test(l)), [],
+                       "the level's pictures were in before it started");
+      await game.screenshot({ path: shotPath("editor-shared-level.png") });
+    } finally {
+      await game.context.close();
       await page.close();
     }
   });
