@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import {
-  DESKTOP, TO_LEVEL_ONE, browserDriver, command, desktopDriver, freshPage, launchBrowser, ok, openAutomated,
+  DESKTOP, PHONE, TO_LEVEL_ONE, browserDriver, command, desktopDriver, freshPage, launchBrowser, ok, openAutomated,
   pageLog, scene, scriptTap, scriptedSwap, settleOn, shot, tapThrough, touchNode, winLevel, startSite,
 } from "./harness.mjs";
 
@@ -124,6 +124,30 @@ describe("the page as the game's host", LONG, () => {
       await page.goBack();
       for (let i = 0; i < 100 && !page.url().endsWith("previous.html"); ++i) await new Promise((done) => setTimeout(done, 100));
       assert.match(page.url(), /previous\.html$/);
+    } catch (error) {
+      error.message += `\npage log:\n${pageLog(page)}`;
+      throw error;
+    } finally {
+      await page.context.close();
+    }
+  });
+
+  test("the page's safe area (a notch, a gesture bar) is the game's, in frame pixels, again after a turn", LONG, async () => {
+    const page = await freshPage(browser);
+    try {
+      const cdp = await page.createCDPSession();
+      await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: { top: 48, bottom: 20 } });
+      await openAutomated(page, site.url, "&time=3");
+      const game = browserDriver(page);
+      await settleOn(game, "MainMenuLayer");
+      // 48 and 20 CSS pixels at density 3.
+      assert.deepEqual((await ok(game, "safearea")).insets, [144, 0, 60, 0]);
+      await shot(page, "35-safe-area.png");
+      // Turned: the cutout is at the side now.
+      await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: { left: 48, bottom: 20 } });
+      await page.setViewport({ ...PHONE, width: PHONE.height, height: PHONE.width, isLandscape: true });
+      await ok(game, "wait 0.5");
+      assert.deepEqual((await ok(game, "safearea")).insets, [0, 0, 60, 144]);
     } catch (error) {
       error.message += `\npage log:\n${pageLog(page)}`;
       throw error;
