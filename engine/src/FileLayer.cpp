@@ -152,8 +152,11 @@ int FileLayer::lock(const std::string& path, bool wait) {
 }
 
 // Closing, not LOCK_UN: a forked child closing its copy must not free its parent's lock.
+// A close that reports a failure may have left the descriptor open (where the system
+// does not free it, or under fault injection): the lock is then let go by hand, or this
+// process would wait for its own lock at the next write.
 void FileLayer::unlock(int handle) {
-    if (handle >= 0) ::close(handle);
+    if (handle >= 0 && ::close(handle) != 0 && errno != EBADF) ::flock(handle, LOCK_UN);
 }
 
 }  // namespace engine
