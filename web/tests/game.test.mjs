@@ -154,7 +154,7 @@ describe("the browser build", LONG, () => {
     }
   });
 
-  test("in real time the menu comes up by itself, host messages reach the page's function, touch plays", LONG, async () => {
+  test("in real time the menu comes up by itself, host messages reach the page's function, touch plays, full screen", LONG, async () => {
     // Where the play button is drawn at this size, asked of an automated page first.
     const probe = await freshPage();
     await openAutomated(probe, site.url);
@@ -185,6 +185,8 @@ describe("the browser build", LONG, () => {
       const box = await page.$eval("#canvas", (c) => ({ w: c.clientWidth, h: c.clientHeight }));
       await page.touchscreen.tap((play.x * box.w) / frame[0], (play.y * box.h) / frame[1]);
       await pageStarted("SelectWorldPage");
+      // A phone's browser tab goes full screen at the first touch (an installed app opens so).
+      assert.equal(await page.evaluate(() => document.fullscreenElement === document.documentElement), true);
       const lines = await page.evaluate(() => window.hostLines);
       for (const line of lines) assert.doesNotThrow(() => JSON.parse(line), line);
       assert.ok(lines.includes('{"method":"onPageEnd","params":{"page":"MainPage"}}'), lines.join("\n"));
