@@ -295,6 +295,45 @@ TEST_F(JvmBridge, TheDefaultListenerLogsEachMessage) {
     env->DeleteLocalRef(bridge);
 }
 
+// The phone's safe area as the activity makes it (SafeArea.java, the part of it that needs no
+// Android class): per edge the larger of the system bars' and the cutout's inset.
+TEST_F(JvmBridge, TheSafeAreaTakesTheLargerInsetOfEachEdge) {
+    jclass safeArea = env->FindClass("org/candygame/SafeArea");
+    ASSERT_NE(safeArea, nullptr);
+    jmethodID combine = env->GetStaticMethodID(safeArea, "combine", "([I[I)[I");
+    ASSERT_NE(combine, nullptr);
+    auto ints = [&](const std::vector<jint>& values) -> jintArray {
+        if (values.empty()) return nullptr;
+        jintArray array = env->NewIntArray(jsize(values.size()));
+        env->SetIntArrayRegion(array, 0, jsize(values.size()), values.data());
+        return array;
+    };
+    const struct {
+        const char* name;
+        std::vector<jint> bars, cutout, safe;   // top, right, bottom, left; {} for null
+    } rows[] = {
+        {"a notch under the status bar", {63, 0, 126, 0}, {110, 0, 0, 0}, {110, 0, 126, 0}},
+        {"bars hidden, the cutout stays", {0, 0, 0, 0}, {80, 0, 0, 0}, {80, 0, 0, 0}},
+        {"landscape cutout on the side", {0, 0, 66, 0}, {0, 0, 0, 120}, {0, 0, 66, 120}},
+        {"no cutout reported", {24, 0, 48, 0}, {}, {24, 0, 48, 0}},
+        {"a negative edge counts as none", {-5, 0, 10, 0}, {}, {0, 0, 10, 0}},
+        {"a short array", {30, 0}, {}, {30, 0, 0, 0}},
+    };
+    for (const auto& row : rows) {
+        jintArray bars = ints(row.bars), cutout = ints(row.cutout);
+        auto safe = static_cast<jintArray>(env->CallStaticObjectMethod(safeArea, combine, bars, cutout));
+        ASSERT_FALSE(env->ExceptionCheck()) << row.name;
+        ASSERT_EQ(env->GetArrayLength(safe), 4) << row.name;
+        std::vector<jint> got(4);
+        env->GetIntArrayRegion(safe, 0, 4, got.data());
+        EXPECT_EQ(got, row.safe) << row.name;
+        env->DeleteLocalRef(safe);
+        if (bars) env->DeleteLocalRef(bars);
+        if (cutout) env->DeleteLocalRef(cutout);
+    }
+    env->DeleteLocalRef(safeArea);
+}
+
 TEST_F(JvmBridge, AMissingClassLeavesMessagesToTheLog) {
     disconnectHostBridgeFromJava();
     EXPECT_FALSE(connectHostBridgeToJava(vm, "org/candygame/NoSuchBridge"));
