@@ -34,7 +34,7 @@ leaks="$(grep -rlF -e "$root" -e "$build" "$unpacked" || true)"
 rm -rf "$unpacked"
 [ -z "$leaks" ] || fail "shipped files name a folder of the build machine: ${leaks//$unpacked/}"
 
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --reinstall --no-install-recommends "$deb" \
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -o DPkg::Lock::Timeout=300 -y -q --reinstall --no-install-recommends "$deb" \
     >"$build/deb-install.log" 2>&1 || { tail -20 "$build/deb-install.log" >&2; fail "the package does not install"; }
 installed="$(dpkg-query -W -f='${Version}' sugar-swap)"
 
