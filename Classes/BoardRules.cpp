@@ -378,8 +378,12 @@ void tallyClear(const CandyTypes types, const KeyFlags keys, const ActionMarks p
     for (int& n : out.candies) n = 0;
     out.keys = out.layers = out.donuts = out.points = 0;
     for (int row = 0; row < kRows; ++row) {
+        // Most rows hold neither a marked piece nor a cleared cell: nothing to count there.
+        bool marked = false;
+        for (int column = 0; column < kColumns; ++column)
+            marked |= (pieceMarks[row][column] != kActionNone) | (cellMarks[row][column] == kActionClear);
+        if (!marked) continue;
         for (int column = 0; column < kColumns; ++column) {
-            // Most cells are neither cleared nor marked: nothing to count there.
             if (pieceMarks[row][column] == kActionNone && cellMarks[row][column] != kActionClear) continue;
             if (isClearMark(pieceMarks[row][column])) {
                 addHit(out, ClearTally::kBurst, row, column);
