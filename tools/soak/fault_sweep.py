@@ -261,6 +261,10 @@ def main():
     if shutil.which("strace") is None:
         print("fault sweep: strace is not installed (scripts/install-deps.sh installs it)", file=sys.stderr)
         return 2
+    probe = subprocess.run(["strace", "-qq", "-o", os.devnull, "true"], capture_output=True, text=True)
+    if probe.returncode != 0:
+        print("fault sweep: strace cannot trace here (%s)" % probe.stderr.strip(), file=sys.stderr)
+        return 2
     work = options.keep or tempfile.mkdtemp(prefix="fault-sweep-")
     os.makedirs(work, exist_ok=True)
     whens = [1] if options.sample else [1, 2, 3]
