@@ -104,6 +104,7 @@ describe("the editor on a phone held upright", () => {
       assert.equal(parse(await level(page)).target[0].data[0].collects, 15);
 
       const before = await level(page);
+      assert.deepEqual(page.log.filter((l) => /Failed to load resource/.test(l)), [], "every file the page asks for is there");
       await page.screenshot({ path: shotPath("editor-phone.png"), fullPage: true });
       await page.reload({ waitUntil: "load" });
       await page.evaluate(() => window.editor.ready);
