@@ -227,9 +227,21 @@ describe("the web app", LONG, () => {
         await page.waitForFunction("window.gameReady === true", { timeout: 120000 });
         assert.equal(await releaseOf(page), b.id);
         await page.setOfflineMode(false);
+
+        // Once no page runs A, B's worker takes over and A's files go: one release is kept.
+        const context = page.context;
+        await page.close();
+        const last = await phonePage(context);
+        await last.goto(`${host.url}index.html?automation&time=23`, { waitUntil: "load" });
+        await last.waitForFunction(async () => {
+          const r = await navigator.serviceWorker.getRegistration();
+          return r && r.active && !r.waiting && (await caches.keys()).length === 2;
+        }, { timeout: 120000, polling: 250 });
+        const kept = await last.evaluate(() => caches.keys());
+        assert.deepEqual(kept.sort(), [`game-release-${b.id}`, "game-release-latest"]);
       });
     } finally {
-      await page.context.close();
+      await page.context.close().catch(() => {});
       await host.close();
     }
   });
