@@ -5,33 +5,22 @@ import assert from "node:assert/strict";
 import { appendFileSync, cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { after, describe, test } from "node:test";
 
 import { makeRelease } from "../release.mjs";
 import {
-  SITE, STAGE, TO_LEVEL_ONE, browserDriver, freshPage, launchBrowser, ok, openAutomated, pageLog, phonePage, scene,
-  scriptTap, settleOn, shot, startSite, tapThrough, touchNode, winLevel,
+  LONG, SITE, STAGE, TO_LEVEL_ONE, browser, browserDriver, browserSuite, freshPage, ok, openAutomated, pageLog,
+  phonePage, scene, scriptTap, settleOn, shot, site, tapThrough, touchNode, winLevel,
 } from "./harness.mjs";
 import { serveSite } from "./server.mjs";
 
-const LONG = { timeout: 300000 };
 const SHELL = new URL("../shell/", import.meta.url).pathname;
 const RESOURCES = new URL("../../Resources/", import.meta.url).pathname;
 
-let site;
-let browser;
+browserSuite();
 const scratch = mkdtempSync(join(tmpdir(), "web-app-"));
 
-before(async () => {
-  site = await startSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  rmSync(scratch, { recursive: true, force: true });
-});
+after(() => rmSync(scratch, { recursive: true, force: true }));
 
 async function guarded(page, body) {
   try {

@@ -1,28 +1,23 @@
 // The level editor page (editor.html): painting by touch and mouse, goals and moves, level
 // files byte for byte, faults from the level lab, share links, and the contract tools use
 // (window.editor).
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
-import { PHONE, browserDriver, freshPage, launchBrowser, ok, pageLog, phonePage, scriptedSwap, settleOn, shotPath, startSite, winLevel } from "./harness.mjs";
+import {
+  PHONE, browser, browserDriver, browserSuite, freshPage, ok, pageLog, phonePage, scriptedSwap, settleOn, shotPath,
+  site, winLevel,
+} from "./harness.mjs";
 
 const CONFIG = resolve(import.meta.dirname, "../../Resources/config");
 const LEVELLAB = resolve(process.env.GAME_LEVELLAB ?? resolve(import.meta.dirname, "../../build/levellab"));
 const DESKTOP_VIEW = { width: 1280, height: 800, deviceScaleFactor: 1, isMobile: false, hasTouch: false };
 
-let site, browser;
-before(async () => {
-  site = await startSite();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+browserSuite();
 
 async function openEditor(viewport, query = "", { fresh = true } = {}) {
   const page = await phonePage(browser, viewport);

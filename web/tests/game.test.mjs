@@ -5,28 +5,15 @@ import assert from "node:assert/strict";
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
 import {
-  DESKTOP, PHONE, TO_LEVEL_ONE, browserDriver, command, desktopDriver, freshPage as freshPageOf, launchBrowser,
-  lineMakingSwap, ok, openAutomated, pageLog, scriptTap, scriptedSwap, settleOn, shot, shotPath, startSite,
-  tapThrough, toPage, touchNode, winLevel,
+  DESKTOP, LONG, PHONE, TO_LEVEL_ONE, browser, browserDriver, browserSuite, command, desktopDriver,
+  freshPage as freshPageOf, lineMakingSwap, ok, openAutomated, pageLog, scriptTap, scriptedSwap, settleOn, shot,
+  shotPath, site, tapThrough, toPage, touchNode, winLevel,
 } from "./harness.mjs";
 
-const LONG = { timeout: 300000 };
-
-let site;
-let browser;
-
-before(async () => {
-  site = await startSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+browserSuite();
 
 // Each test gets a browser profile of its own: its own IndexedDB, as a fresh install.
 const freshPage = (viewport = PHONE) => freshPageOf(browser, viewport);

@@ -5,6 +5,7 @@ import { spawn } from "node:child_process";
 import { existsSync, mkdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { createInterface } from "node:readline";
+import { after, before } from "node:test";
 import { fileURLToPath } from "node:url";
 import puppeteer from "puppeteer-core";
 
@@ -29,6 +30,25 @@ export async function startSite() {
     throw new Error(`no built site in ${SITE}: run scripts/build-web.sh first`);
   return serveSite(SITE);
 }
+
+// A browser test file's site and browser: `browserSuite()` at the top of the file starts both
+// before its first test and closes them after its last. Node's test runner runs each file in
+// a process of its own, so these two are that file's.
+export let site;
+export let browser;
+export function browserSuite() {
+  before(async () => {
+    site = await startSite();
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await site?.close();
+  });
+}
+
+// Long enough for a browser test on a loaded machine.
+export const LONG = { timeout: 300000 };
 
 // Headless Chromium with its software WebGL. Starting a browser is the one step that can
 // fail for reasons of the machine (a slow start in a loaded CI box): it is tried again.

@@ -2,27 +2,14 @@
 // emulating phones and a tablet held both ways, the page's canvas following the device
 // pixels. Run by scripts/test-web.sh with the rest of web/tests.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
 import {
-  PHONE, TO_LEVEL_ONE, browserDriver, freshPage as freshPageOf, launchBrowser, ok, openAutomated, pageLog, scriptTap,
-  scriptedSwap, settleOn, shot, startSite, tapThrough, winLevel,
+  LONG, PHONE, TO_LEVEL_ONE, browser, browserDriver, browserSuite, freshPage as freshPageOf, lineMakingSwap, ok,
+  openAutomated, pageLog, scriptTap, scriptedSwap, settleOn, shot, site, tapThrough, winLevel,
 } from "./harness.mjs";
 
-const LONG = { timeout: 300000 };
-
-let site;
-let browser;
-
-before(async () => {
-  site = await startSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+browserSuite();
 
 const freshPage = (viewport = PHONE) => freshPageOf(browser, viewport);
 
@@ -143,7 +130,7 @@ describe("screens as the phone turns", LONG, () => {
         await turn(page, game, upright(device.viewport));
         const before = (await ok(game, "state")).moves;
         const { candies } = await ok(game, "board");
-        const swap = lineMakingSwapOf(candies);
+        const swap = lineMakingSwap(candies);
         await scriptedSwap(game, swap.from, swap.to);
         assert.equal((await ok(game, "state")).moves, before - 1, "a swap after the turns counts");
       } catch (error) {
@@ -198,33 +185,6 @@ async function expectMenuClearOfLollipops(game, what) {
       assert.ok(!overlap(box, lollipop), `menu ${what}: ${name} ${text(box)} overlaps the ${kind} lollipop ${text(lollipop)}`);
     }
   }
-}
-
-// The first swap that lines up three of a kind (the board's own reply).
-function lineMakingSwapOf(candies) {
-  const rows = candies.length, cols = candies[0].length;
-  const ordinary = (t) => t >= 1 && t <= 6;
-  const at = (b, r, c) => (r >= 0 && r < rows && c >= 0 && c < cols ? b[r][c] : 0);
-  const line = (b, r, c) => {
-    const t = b[r][c];
-    if (!ordinary(t)) return false;
-    let h = 1, v = 1;
-    for (let d = 1; at(b, r, c - d) === t; ++d) ++h;
-    for (let d = 1; at(b, r, c + d) === t; ++d) ++h;
-    for (let d = 1; at(b, r - d, c) === t; ++d) ++v;
-    for (let d = 1; at(b, r + d, c) === t; ++d) ++v;
-    return h >= 3 || v >= 3;
-  };
-  for (let r = 0; r < rows; ++r)
-    for (let c = 0; c < cols; ++c)
-      for (const [dr, dc] of [[0, 1], [1, 0]]) {
-        const r2 = r + dr, c2 = c + dc;
-        if (r2 >= rows || c2 >= cols || !ordinary(candies[r][c]) || !ordinary(candies[r2][c2])) continue;
-        const b = candies.map((row) => row.slice());
-        [b[r][c], b[r2][c2]] = [b[r2][c2], b[r][c]];
-        if (line(b, r, c) || line(b, r2, c2)) return { from: [r, c], to: [r2, c2], type: b[r][c] };
-      }
-  return null;
 }
 
 describe("the ways back from the pages around a level", LONG, () => {

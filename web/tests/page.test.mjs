@@ -5,27 +5,14 @@ import assert from "node:assert/strict";
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
 import {
-  DESKTOP, PHONE, TO_LEVEL_ONE, browserDriver, command, desktopDriver, freshPage, launchBrowser, ok, openAutomated,
-  pageLog, scene, scriptTap, scriptedSwap, settleOn, shot, tapThrough, touchNode, winLevel, startSite,
+  DESKTOP, LONG, PHONE, TO_LEVEL_ONE, browser, browserDriver, browserSuite, command, desktopDriver, freshPage, ok,
+  openAutomated, pageLog, scene, scriptTap, scriptedSwap, settleOn, shot, site, tapThrough, touchNode, winLevel,
 } from "./harness.mjs";
 
-const LONG = { timeout: 300000 };
-
-let site;
-let browser;
-
-before(async () => {
-  site = await startSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+browserSuite();
 
 // Runs `body(page, game)` on a fresh automated page; the page's log is added to a failure.
 async function onPage(query, body) {

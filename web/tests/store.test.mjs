@@ -5,28 +5,15 @@ import assert from "node:assert/strict";
 import { mkdtempSync, rmSync, symlinkSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
 import {
-  SITE, browserDriver, freshPage as freshPageOf, launchBrowser, ok, openAutomated, pageLog, phonePage,
-  scriptedSwap, settleOn, startSite, winLevel,
+  LONG, SITE, browser, browserDriver, browserSuite, freshPage as freshPageOf, ok, openAutomated, pageLog, phonePage,
+  scriptedSwap, settleOn, site, winLevel,
 } from "./harness.mjs";
 import { serveSite } from "./server.mjs";
 
-const LONG = { timeout: 300000 };
-
-let site;
-let browser;
-
-before(async () => {
-  site = await startSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+browserSuite();
 
 const ORDINARY = (t) => t >= 1 && t <= 6;
 
