@@ -148,6 +148,17 @@ int runScriptFile(const std::string& path) {
     return automation::runScript(in, std::cout);
 }
 
+// The bot's games as --autoplay and --simulate ask for them (the two play the same games).
+AutoplayOptions botOptions(const CommandLine& options) {
+    AutoplayOptions bot;
+    bot.world = options.autoplayWorld;
+    bot.level = options.autoplayLevel;
+    bot.runs = options.runs;
+    bot.firstSeed = options.clockFixed ? options.clockSeconds : -1;
+    bot.scratchStore = !options.dataDir.empty();
+    return bot;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -235,13 +246,7 @@ int main(int argc, char** argv) {
         // The simulated games need the level files and the store, not the game's screens:
         // nothing of the game starts.
         if (options.clockFixed) engine::Clock::fix(options.clockSeconds);
-        AutoplayOptions bot;
-        bot.world = options.autoplayWorld;
-        bot.level = options.autoplayLevel;
-        bot.runs = options.runs;
-        bot.firstSeed = options.clockFixed ? options.clockSeconds : -1;
-        bot.scratchStore = !options.dataDir.empty();
-        const int code = checkedOutput(runSimulation(bot));
+        const int code = checkedOutput(runSimulation(botOptions(options)));
         platform->shutdown();
         return code;
     }
@@ -291,13 +296,7 @@ int main(int argc, char** argv) {
         bench.frames = options.benchFrames;
         code = runFrameBench(bench);
     } else if (options.autoplay) {
-        AutoplayOptions bot;
-        bot.world = options.autoplayWorld;
-        bot.level = options.autoplayLevel;
-        bot.runs = options.runs;
-        bot.firstSeed = options.clockFixed ? options.clockSeconds : -1;
-        bot.scratchStore = !options.dataDir.empty();
-        code = runAutoplay(bot);
+        code = runAutoplay(botOptions(options));
     } else {
         code = platform->runLoop();
     }
