@@ -19,15 +19,20 @@
 
 namespace board {
 
-struct SimulatedGame {
-    bool finished = false;    // won or lost (not stuck or out of time)
+// What one of the bot's games came to, however it was played (here, on the play screen,
+// in a game process of the level lab's).
+struct GameOutcome {
     bool won = false;
     int stars = 0;
     int score = 0;
     int movesUsed = 0;
     int movesLeft = 0;
     int turns = 0;            // swaps the bot made
-    int goallessTurns = 0;    // swaps whose own lines served no open goal
+    int goallessTurns = 0;    // swaps whose own lines served no open goal (no key, goal candy, layer...)
+};
+
+struct SimulatedGame : GameOutcome {
+    bool finished = false;    // won or lost (not stuck or out of time)
     int64_t frames = 0;       // frames of 1/30 s the game took, as the bot counts them
     double virtualSeconds() const { return double(frames) / 30.0; }
 };

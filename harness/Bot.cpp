@@ -223,15 +223,9 @@ int runSimulation(const AutoplayOptions& options) {
         // The seed the game's clock would give the run's play screen (see runAutoplay).
         const board::SimulatedGame game = board::simulateGame(level, long(firstSeed + run));
         bot::RunResult r;
+        static_cast<board::GameOutcome&>(r) = game;
         r.started = true;
         r.finished = game.finished;
-        r.won = game.won;
-        r.stars = game.stars;
-        r.score = game.score;
-        r.movesUsed = game.movesUsed;
-        r.movesLeft = game.movesLeft;
-        r.turns = game.turns;
-        r.goallessTurns = game.goallessTurns;
         r.virtualSeconds = game.virtualSeconds();
         if (r.won) {
             ++wins;

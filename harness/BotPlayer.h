@@ -5,6 +5,7 @@
 #include <string>
 
 #include "BotChoice.h"
+#include "Simulation.h"
 
 class PlayGameLayer;
 
@@ -24,16 +25,10 @@ SwapValue valueOf(const PlayGameLayer& screen, const Swap& swap);
 // follows the hint. False when no swap makes a line.
 bool chooseSwap(const PlayGameLayer& screen, Swap& out);
 
-struct RunResult {
+// One game the bot played on the play screen.
+struct RunResult : board::GameOutcome {
     bool started = false;     // the level could be built
     bool finished = false;    // the level was won or lost (not stuck or out of time)
-    bool won = false;
-    int stars = 0;
-    int score = 0;
-    int movesUsed = 0;
-    int movesLeft = 0;
-    int turns = 0;            // swaps the bot made
-    int goallessTurns = 0;    // swaps whose own lines served no open goal (no key, goal candy, layer...)
     double virtualSeconds = 0.0;
     std::string invariantFailure;   // the first broken invariant after a clearing pass
 };

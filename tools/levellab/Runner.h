@@ -5,17 +5,11 @@
 #include <vector>
 
 #include "Options.h"
+#include "Simulation.h"
 
 namespace levellab {
 
-struct GameResult {
-    bool won = false;
-    int stars = 0;
-    int movesUsed = 0;
-    int movesLeft = 0;
-    int score = 0;
-    int turns = 0;             // swaps the bot made
-    int goallessTurns = 0;     // of them, swaps whose lines served no open goal
+struct GameResult : board::GameOutcome {
     bool stuck = false;        // the game neither won nor lost in the bot's time
     std::string invariant;     // a board invariant the bot saw broken
 };

@@ -58,13 +58,7 @@ GameResult playGame(const board::LevelSpec& level, long seed, Player player) {
     if (player == Player::kCareful) options.chooser = board::carefulSwap;
     const board::SimulatedGame game = board::simulateGame(level, seed, options);
     GameResult r;
-    r.won = game.won;
-    r.stars = game.stars;
-    r.movesUsed = game.movesUsed;
-    r.movesLeft = game.movesLeft;
-    r.score = game.score;
-    r.turns = game.turns;
-    r.goallessTurns = game.goallessTurns;
+    static_cast<board::GameOutcome&>(r) = game;
     r.stuck = !game.finished;
     return r;
 }
