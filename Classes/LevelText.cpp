@@ -29,19 +29,18 @@ void setLevelLog(LevelLog log) { levelLog() = log ? log : toStandardError; }
 
 namespace levelfile {
 
-// Parses a level's text. Anything that is not a JSON object reads as an empty value,
-// with one log line naming the file; nothing is thrown out of here.
-Json::Value parse(const std::string& text, const std::string& name) {
-    Json::Value root;
+namespace {
+
+// The text as a JSON object, or false with why it is none (on one line).
+bool parseObject(const std::string& text, Json::Value& root, std::string& why) {
     if (text.empty()) {
-        log("level file %s: missing or empty; read as an empty level", name.c_str());
-        return root;
+        why = "missing or empty";
+        return false;
     }
     // A level is a few kilobytes; a huge one would take seconds and gigabytes to parse.
     if (text.size() > kMaxLevelFileBytes) {
-        log("level file %s: %zu bytes, past the limit of %zu; read as an empty level", name.c_str(), text.size(),
-            kMaxLevelFileBytes);
-        return root;
+        why = std::to_string(text.size()) + " bytes, past the limit of " + std::to_string(kMaxLevelFileBytes);
+        return false;
     }
     Json::CharReaderBuilder builder;
     builder["allowComments"] = true;
@@ -55,16 +54,30 @@ Json::Value parse(const std::string& text, const std::string& name) {
         // The reader throws when the nesting passes its stack limit.
         errors = e.what();
     }
-    if (!parsed || !root.isObject()) {
-        if (parsed) errors = "the text is not a JSON object";
-        // Keep the line to one line: the reader's messages span several.
-        for (char& c : errors)
-            if (c == '\n' || c == '\r') c = ' ';
-        log("level file %s: cannot be read (%s); read as an empty level", name.c_str(),
-                    errors.c_str());
-        return Json::Value();
-    }
+    if (parsed && root.isObject()) return true;
+    if (parsed) errors = "the text is not a JSON object";
+    // Keep the line to one line: the reader's messages span several.
+    for (char& c : errors)
+        if (c == '\n' || c == '\r') c = ' ';
+    why = "cannot be read (" + errors + ")";
+    root = Json::Value();
+    return false;
+}
+
+}  // namespace
+
+// Parses a level's text. Anything that is not a JSON object reads as an empty value,
+// with one log line naming the file; nothing is thrown out of here.
+Json::Value parse(const std::string& text, const std::string& name) {
+    Json::Value root;
+    std::string why;
+    if (!parseObject(text, root, why)) log("level file %s: %s; read as an empty level", name.c_str(), why.c_str());
     return root;
+}
+
+bool isLevelText(const std::string& text, std::string& why) {
+    Json::Value root;
+    return parseObject(text, root, why);
 }
 
 // Integers only: a fraction, a text, a boolean or a number past the int range reads as 0.

@@ -23,6 +23,8 @@ constexpr size_t kMaxLevelFileBytes = 1 << 20;
 
 // Anything that is not a JSON object reads as an empty value, with one line naming `name`.
 Json::Value parse(const std::string& text, const std::string& name);
+// Whether the text reads as a level at all (a JSON object within the size limit); when not, why.
+bool isLevelText(const std::string& text, std::string& why);
 void tileMap(const Json::Value& root, TileMap map);
 void target(const Json::Value& root, std::vector<GoalRecord>& candyGoals, std::vector<GoalRecord>& mapGoals,
             std::vector<GoalRecord>& keyGoals);

@@ -122,6 +122,23 @@ TEST(LevellabVerdict, SaysWhatIsWrongWithItsArguments) {
     }
 }
 
+// The game reads a file that is no level as an empty one, won before the first move: a
+// verdict of it would be a perfect score for nothing.
+TEST(LevellabVerdict, RefusesAFileThatIsNoLevel) {
+    if (!built()) GTEST_SKIP() << "levellab or game not built";
+    char folder[] = "/tmp/verdict-test-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    for (const char* text : {"", "garbage", "[1, 2, 3]", "{\"moves\": 20"}) {
+        const std::string file = std::string(folder) + "/broken.txt";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        const GameRun run = verdict({"verdict", file, "--runs", "5"});
+        EXPECT_EQ(run.exitCode, 1) << text;
+        EXPECT_NE(run.err.find("is not a level file"), std::string::npos) << text << ": " << run.err;
+        EXPECT_EQ(run.out, "") << text;
+    }
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 
 namespace {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "LevelData.h"
+#include "LevelText.h"
 #include "Runner.h"
 #include "Verdict.h"
 
@@ -112,6 +113,12 @@ int runVerdict(const std::string& file, const Options& options) {
     std::string text, error;
     if (!readLevelFile(file, text, error)) {
         std::fprintf(stderr, "levellab verdict: %s\n", error.c_str());
+        return 1;
+    }
+    // The game reads a broken file as an empty level, which is won before the first move: a
+    // verdict of it would be a perfect score for a file that is no level at all.
+    if (!levelfile::isLevelText(text, error)) {
+        std::fprintf(stderr, "levellab verdict: %s is not a level file: %s\n", file.c_str(), error.c_str());
         return 1;
     }
     const int runs = options.runs > 0 ? options.runs : kDefaultRuns;
