@@ -9,8 +9,8 @@ import { after, describe, test } from "node:test";
 
 import { makeRelease } from "../release.mjs";
 import {
-  LONG, SITE, STAGE, TO_LEVEL_ONE, browser, browserDriver, browserSuite, freshPage, ok, openAutomated, pageLog,
-  phonePage, scene, scriptTap, settleOn, shot, site, tapThrough, touchNode, winLevel,
+  LONG, SITE, STAGE, TO_LEVEL_ONE, browser, browserDriver, browserSuite, freshPage, ok, openAutomated, phonePage,
+  scene, scriptTap, settleOn, shot, site, tapThrough, touchNode, winLevel, withPageLog,
 } from "./harness.mjs";
 import { serveSite } from "./server.mjs";
 
@@ -21,15 +21,6 @@ browserSuite();
 const scratch = mkdtempSync(join(tmpdir(), "web-app-"));
 
 after(() => rmSync(scratch, { recursive: true, force: true }));
-
-async function guarded(page, body) {
-  try {
-    await body();
-  } catch (error) {
-    error.message += `\npage log:\n${pageLog(page)}`;
-    throw error;
-  }
-}
 
 // The release the page runs, and the hashed files it has loaded.
 const releaseOf = (page) => page.evaluate(() => JSON.parse(document.getElementById("release").textContent).id);
@@ -84,7 +75,7 @@ describe("the web app", LONG, () => {
         Object.defineProperty(e, "userChoice", { value: Promise.resolve({ outcome: "dismissed" }) });
       }, true);
     });
-    await guarded(page, async () => {
+    await withPageLog(page, async () => {
       await openAutomated(page, site.url, "&time=3");
       const game = browserDriver(page);
       await settleOn(game, "MainMenuLayer");
@@ -126,7 +117,7 @@ describe("the web app", LONG, () => {
   test("after a first visit it opens cold with no network, a level is won, and the win is there online", LONG, async () => {
     const first = await freshPage(browser);
     let stored;
-    await guarded(first, async () => {
+    await withPageLog(first, async () => {
       await openAutomated(first, site.url, "&time=7");
       await settleOn(browserDriver(first), "MainMenuLayer");
       await offlineReady(first);
@@ -136,7 +127,7 @@ describe("the web app", LONG, () => {
 
     // Opened again from cold, offline.
     const page = await phonePage(context);
-    await guarded(page, async () => {
+    await withPageLog(page, async () => {
       await page.setOfflineMode(true);
       await openAutomated(page, site.url, "&time=7");
       const game = browserDriver(page);
@@ -164,7 +155,7 @@ describe("the web app", LONG, () => {
     const host = await serveSite(dirA);
     const page = await freshPage(browser);
     try {
-      await guarded(page, async () => {
+      await withPageLog(page, async () => {
         await openAutomated(page, host.url, "&time=21");
         const game = browserDriver(page);
         await settleOn(game, "MainMenuLayer");
@@ -245,7 +236,7 @@ describe("the web app", LONG, () => {
     // The same screens with every file there from the start.
     const whole = await freshPage(browser);
     let expected;
-    await guarded(whole, async () => {
+    await withPageLog(whole, async () => {
       await openAutomated(whole, site.url, "&time=31");
       const game = browserDriver(whole);
       await settleOn(game, "MainMenuLayer");
@@ -255,7 +246,7 @@ describe("the web app", LONG, () => {
     await whole.context.close();
 
     const page = await freshPage(browser);
-    await guarded(page, async () => {
+    await withPageLog(page, async () => {
       // The first try fails; the second is held until the level list has been seen waiting.
       let tries = 0, release;
       const held = new Promise((done) => { release = done; });
@@ -297,7 +288,7 @@ describe("the web app", LONG, () => {
     ];
     for (const [what, answer, says] of cases) {
       const page = await freshPage(browser);
-      await guarded(page, async () => {
+      await withPageLog(page, async () => {
         let broken = true;
         await page.setRequestInterception(true);
         page.on("request", (request) => {

@@ -10,7 +10,7 @@ import { describe, test } from "node:test";
 import {
   DESKTOP, LONG, PHONE, TO_LEVEL_ONE, browser, browserDriver, browserSuite, command, desktopDriver,
   freshPage as freshPageOf, lineMakingSwap, ok, openAutomated, pageLog, scriptTap, scriptedSwap, settleOn, shot,
-  shotPath, site, tapThrough, toPage, touchNode, winLevel,
+  shotPath, site, tapThrough, toPage, touchNode, winLevel, withPage,
 } from "./harness.mjs";
 
 browserSuite();
@@ -20,8 +20,7 @@ const freshPage = (viewport = PHONE) => freshPageOf(browser, viewport);
 
 describe("the browser build", LONG, () => {
   test("loads to the menu and is played by touch: world 1, level 1's goals, a swap, the pause overlay", LONG, async () => {
-    const page = await freshPage();
-    try {
+    await withPage(await freshPage(), async (page) => {
       await openAutomated(page, site.url, "&time=42");
       const game = browserDriver(page);
       await settleOn(game, "MainMenuLayer");
@@ -96,17 +95,11 @@ describe("the browser build", LONG, () => {
       await tap("resume");
       await settleOn(game, "PlayGameLayer");
       assert.deepEqual(await ok(game, "state"), afterSwap);
-    } catch (error) {
-      error.message += `\npage log:\n${pageLog(page)}`;
-      throw error;
-    } finally {
-      await page.context.close();
-    }
+    });
   });
 
   test("a level won through the automation contract is still won after a reload", LONG, async () => {
-    const page = await freshPage();
-    try {
+    await withPage(await freshPage(), async (page) => {
       await openAutomated(page, site.url, "&time=7");
       const game = browserDriver(page);
       await settleOn(game, "MainMenuLayer");
@@ -133,12 +126,7 @@ describe("the browser build", LONG, () => {
       await tapThrough(game, scriptTap(game), TO_LEVEL_ONE.slice(0, 2));
       await ok(game, "wait 1");
       await shot(page, "10-levels-after-reload.png");
-    } catch (error) {
-      error.message += `\npage log:\n${pageLog(page)}`;
-      throw error;
-    } finally {
-      await page.context.close();
-    }
+    });
   });
 
   test("in real time the menu comes up by itself, host messages reach the page's function, touch plays, full screen", LONG, async () => {
@@ -150,8 +138,7 @@ describe("the browser build", LONG, () => {
     const frame = (await ok(browserDriver(probe), "view")).frame;
     await probe.context.close();
 
-    const page = await freshPage();
-    try {
+    await withPage(await freshPage(), async (page) => {
       await page.evaluateOnNewDocument(() => {
         window.hostLines = [];
         window.gameHostMessage = (line) => window.hostLines.push(line);
@@ -177,12 +164,7 @@ describe("the browser build", LONG, () => {
       const lines = await page.evaluate(() => window.hostLines);
       for (const line of lines) assert.doesNotThrow(() => JSON.parse(line), line);
       assert.ok(lines.includes('{"method":"onPageEnd","params":{"page":"MainPage"}}'), lines.join("\n"));
-    } catch (error) {
-      error.message += `\npage log:\n${pageLog(page)}`;
-      throw error;
-    } finally {
-      await page.context.close();
-    }
+    });
   });
 
   test("the page shows its loading bar, asks for the phone upright, and says what a browser lacks", LONG, async () => {
@@ -244,8 +226,7 @@ describe("the browser build", LONG, () => {
   });
 
   test("a page that changes size is laid out again at its new device pixels and still takes touches and clicks", LONG, async () => {
-    const page = await freshPage();
-    try {
+    await withPage(await freshPage(), async (page) => {
       await openAutomated(page, site.url, "&time=3");
       const game = browserDriver(page);
       await settleOn(game, "MainMenuLayer");
@@ -261,12 +242,7 @@ describe("the browser build", LONG, () => {
       await settleOn(game, "SelectWorldScene");
       await touchNode(page, game, "world1");
       await settleOn(game, "StageScene");
-    } catch (error) {
-      error.message += `\npage log:\n${pageLog(page)}`;
-      throw error;
-    } finally {
-      await page.context.close();
-    }
+    });
   });
 
   test("three devices, upright and turned: the frame is the screen's device pixels each way", LONG, async () => {
@@ -277,8 +253,7 @@ describe("the browser build", LONG, () => {
     ];
     for (const [name, size] of devices) {
       const upright = { ...PHONE, ...size };
-      const page = await freshPage(upright);
-      try {
+      await withPage(await freshPage(upright), async (page) => {
         await openAutomated(page, site.url, "&time=42");
         const game = browserDriver(page);
         await settleOn(game, "MainMenuLayer");
@@ -294,12 +269,7 @@ describe("the browser build", LONG, () => {
           assert.deepEqual((await ok(game, "view")).frame, want, `${name} ${way}`);
           await shot(page, `40-${name}-${way}.png`);
         }
-      } catch (error) {
-        error.message += `\npage log:\n${pageLog(page)}`;
-        throw error;
-      } finally {
-        await page.context.close();
-      }
+      });
     }
   });
 

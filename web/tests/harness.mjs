@@ -94,6 +94,26 @@ export function pageLog(page, last = 40) {
   return page.log.slice(-last).join("\n");
 }
 
+// Runs `body()`; a failure carries the page's last console lines.
+export async function withPageLog(page, body) {
+  try {
+    return await body();
+  } catch (error) {
+    error.message += `\npage log:\n${pageLog(page)}`;
+    throw error;
+  }
+}
+
+// Runs `body(page)` on a page of freshPage's, with its log on a failure, and closes the
+// page's profile after.
+export async function withPage(page, body) {
+  try {
+    return await withPageLog(page, () => body(page));
+  } finally {
+    await page.context.close();
+  }
+}
+
 export async function openAutomated(page, siteUrl, query = "") {
   await page.goto(`${siteUrl}index.html?automation${query}`, { waitUntil: "load", timeout: 120000 });
   try {

@@ -6,7 +6,7 @@ import { describe, test } from "node:test";
 
 import {
   LONG, PHONE, TO_LEVEL_ONE, browser, browserDriver, browserSuite, freshPage as freshPageOf, lineMakingSwap, ok,
-  openAutomated, pageLog, scriptTap, scriptedSwap, settleOn, shot, site, tapThrough, winLevel,
+  openAutomated, scriptTap, scriptedSwap, settleOn, shot, site, tapThrough, winLevel, withPage,
 } from "./harness.mjs";
 
 browserSuite();
@@ -78,8 +78,7 @@ async function expectWholePlayScreen(game, what) {
 
 describe("screens as the phone turns", LONG, () => {
   test("a phone opened sideways and turned upright shows the whole menu and world select", LONG, async () => {
-    const page = await freshPage(sideways(DEVICES[0].viewport));
-    try {
+    await withPage(await freshPage(sideways(DEVICES[0].viewport)), async (page) => {
       await openAutomated(page, site.url, "&time=11");
       const game = browserDriver(page);
       await settleOn(game, "MainMenuLayer");
@@ -95,18 +94,12 @@ describe("screens as the phone turns", LONG, () => {
       const first = (await ok(game, "box world1")).box;
       const fourth = (await ok(game, "box world4")).box;
       assert.ok(fourth[0] + fourth[2] - first[0] <= frame[0] + 1, "the worlds do not fit across the screen");
-    } catch (error) {
-      error.message += `\npage log:\n${pageLog(page)}`;
-      throw error;
-    } finally {
-      await page.context.close();
-    }
+    });
   });
 
   for (const device of DEVICES) {
     test(`${device.name}: menu, world select and a level, turned both ways`, LONG, async () => {
-      const page = await freshPage(upright(device.viewport));
-      try {
+      await withPage(await freshPage(upright(device.viewport)), async (page) => {
         await openAutomated(page, site.url, "&time=12");
         const game = browserDriver(page);
         await settleOn(game, "MainMenuLayer");
@@ -133,19 +126,13 @@ describe("screens as the phone turns", LONG, () => {
         const swap = lineMakingSwap(candies);
         await scriptedSwap(game, swap.from, swap.to);
         assert.equal((await ok(game, "state")).moves, before - 1, "a swap after the turns counts");
-      } catch (error) {
-        error.message += `\npage log:\n${pageLog(page)}`;
-        throw error;
-      } finally {
-        await page.context.close();
-      }
+      });
     });
   }
 
   test("the tablet held sideways shows the goals card whole, Play below its text, and the menu's lollipops clear of its buttons", LONG, async () => {
     const tablet = DEVICES[2].viewport;
-    const page = await freshPage(sideways(tablet));
-    try {
+    await withPage(await freshPage(sideways(tablet)), async (page) => {
       await openAutomated(page, site.url, "&time=13");
       const game = browserDriver(page);
       await settleOn(game, "MainMenuLayer");
@@ -162,12 +149,7 @@ describe("screens as the phone turns", LONG, () => {
       const play = (await ok(game, "box play")).box;
       assert.ok(!overlap(play, rule), `Play ${text(play)} lies over "within the moves given" ${text(rule)}`);
       await shot(page, "layout-tablet-sideways-goals.png");
-    } catch (error) {
-      error.message += `\npage log:\n${pageLog(page)}`;
-      throw error;
-    } finally {
-      await page.context.close();
-    }
+    });
   });
 });
 
@@ -191,8 +173,7 @@ describe("the ways back from the pages around a level", LONG, () => {
   // A player's back: Escape or Backspace on the keyboard, the phone's back key.
   for (const key of ["Escape", "Backspace"]) {
     test(`${key} on the goals, win and fail pages goes to the level list`, LONG, async () => {
-      const page = await freshPage();
-      try {
+      await withPage(await freshPage(), async (page) => {
         await openAutomated(page, site.url, "&time=14");
         const game = browserDriver(page);
         await settleOn(game, "MainMenuLayer");
@@ -221,12 +202,7 @@ describe("the ways back from the pages around a level", LONG, () => {
         await settleOn(game, "GameResultScene", 10);
         await assert.rejects(ok(game, "node next"), "the fail page has no next button");
         await back("fail");
-      } catch (error) {
-        error.message += `\npage log:\n${pageLog(page)}`;
-        throw error;
-      } finally {
-        await page.context.close();
-      }
+      });
     });
   }
 });

@@ -10,24 +10,19 @@ import { describe, test } from "node:test";
 import {
   DESKTOP, LONG, PHONE, TO_LEVEL_ONE, browser, browserDriver, browserSuite, command, desktopDriver, freshPage, ok,
   openAutomated, pageLog, scene, scriptTap, scriptedSwap, settleOn, shot, site, tapThrough, touchNode, winLevel,
+  withPage,
 } from "./harness.mjs";
 
 browserSuite();
 
 // Runs `body(page, game)` on a fresh automated page; the page's log is added to a failure.
 async function onPage(query, body) {
-  const page = await freshPage(browser);
-  try {
+  await withPage(await freshPage(browser), async (page) => {
     await openAutomated(page, site.url, query);
     const game = browserDriver(page);
     await settleOn(game, "MainMenuLayer");
     await body(page, game);
-  } catch (error) {
-    error.message += `\npage log:\n${pageLog(page)}`;
-    throw error;
-  } finally {
-    await page.context.close();
-  }
+  });
 }
 
 const audioState = (page) => page.evaluate(() => window.Module.SDL2?.audioContext?.state ?? "none");
@@ -87,8 +82,7 @@ describe("the page as the game's host", LONG, () => {
   });
 
   test("the browser's back goes back inside the game and leaves the page only from the main menu", LONG, async () => {
-    const page = await freshPage(browser);
-    try {
+    await withPage(await freshPage(browser), async (page) => {
       // The page the player came from (any other address of the site).
       await page.goto(`${site.url}previous.html`, { waitUntil: "load" });
       await openAutomated(page, site.url, "&time=5");
@@ -111,17 +105,11 @@ describe("the page as the game's host", LONG, () => {
       await page.goBack();
       for (let i = 0; i < 100 && !page.url().endsWith("previous.html"); ++i) await new Promise((done) => setTimeout(done, 100));
       assert.match(page.url(), /previous\.html$/);
-    } catch (error) {
-      error.message += `\npage log:\n${pageLog(page)}`;
-      throw error;
-    } finally {
-      await page.context.close();
-    }
+    });
   });
 
   test("the page's safe area (a notch, a gesture bar) is the game's, in frame pixels, again after a turn", LONG, async () => {
-    const page = await freshPage(browser);
-    try {
+    await withPage(await freshPage(browser), async (page) => {
       const cdp = await page.createCDPSession();
       await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: { top: 48, bottom: 20 } });
       await openAutomated(page, site.url, "&time=3");
@@ -135,12 +123,7 @@ describe("the page as the game's host", LONG, () => {
       await page.setViewport({ ...PHONE, width: PHONE.height, height: PHONE.width, isLandscape: true });
       await ok(game, "wait 0.5");
       assert.deepEqual((await ok(game, "safearea")).insets, [0, 0, 60, 144]);
-    } catch (error) {
-      error.message += `\npage log:\n${pageLog(page)}`;
-      throw error;
-    } finally {
-      await page.context.close();
-    }
+    });
   });
 
   test("a hidden tab is silent and its sound comes back when it is shown", LONG, async () => {
@@ -163,8 +146,7 @@ describe("the page as the game's host", LONG, () => {
     // The same seeded level played by the hint's swaps, with the switch off and then on.
     let movesToBlast = null;
     for (const reduce of [0, 1]) {
-      const page = await freshPage(browser);
-      try {
+      await withPage(await freshPage(browser), async (page) => {
         await page.evaluateOnNewDocument(() => {
           window.pulses = [];
           navigator.vibrate = (pattern) => window.pulses.push(pattern) > 0;
@@ -187,18 +169,12 @@ describe("the page as the game's host", LONG, () => {
           assert.ok(movesToBlast, "the hint's swaps made a blast within 40 moves");
           assert.ok(pulses.every((p) => p > 0 && p <= 50), `short pulses: ${pulses}`);
         }
-      } catch (error) {
-        error.message += `\npage log:\n${pageLog(page)}`;
-        throw error;
-      } finally {
-        await page.context.close();
-      }
+      });
     }
   });
 
   test("Rate, More and Rank show the host's panels, and the messages still reach the host", LONG, async () => {
-    const page = await freshPage(browser);
-    try {
+    await withPage(await freshPage(browser), async (page) => {
       await page.evaluateOnNewDocument(() => {
         window.hostLines = [];
         window.gameHostMessage = (line) => window.hostLines.push(JSON.parse(line).method);
@@ -259,11 +235,6 @@ describe("the page as the game's host", LONG, () => {
       const methods = await page.evaluate(() => window.hostLines);
       for (const m of ["rate", "showRank", "more"]) assert.ok(methods.includes(m), `${m} reached the host: ${methods}`);
       assert.equal(await scene(game), "MainMenuLayer");
-    } catch (error) {
-      error.message += `\npage log:\n${pageLog(page)}`;
-      throw error;
-    } finally {
-      await page.context.close();
-    }
+    });
   });
 });

@@ -9,7 +9,7 @@ import { describe, test } from "node:test";
 
 import {
   LONG, SITE, browser, browserDriver, browserSuite, freshPage as freshPageOf, ok, openAutomated, pageLog, phonePage,
-  scriptedSwap, settleOn, site, winLevel,
+  scriptedSwap, settleOn, site, winLevel, withPage,
 } from "./harness.mjs";
 import { serveSite } from "./server.mjs";
 
@@ -79,8 +79,7 @@ async function reopen(page) {
 describe("stored progress in the browser", LONG, () => {
   for (const seconds of [0.1, 0.8]) {
     test(`a win is kept when the page is reloaded ${seconds} s after the winning move`, LONG, async () => {
-      const page = await freshPageOf(browser);
-      try {
+      await withPage(await freshPageOf(browser), async (page) => {
         await openAutomated(page, site.url, "&time=5&level=1-1");
         const game = browserDriver(page);
         await settleOn(game, "PlayGameLayer");
@@ -90,12 +89,7 @@ describe("stored progress in the browser", LONG, () => {
         const kept = await record(game, "stage_1_1");
         assert.match(kept ?? "", /^1-1-[123]-0-[1-9]\d*$/, `level 1-1 passed after the reload: ${kept}`);
         assert.match((await record(game, "stage_1_2")) ?? "", /^1-2-0-1-0$/, "and 1-2 open");
-      } catch (error) {
-        error.message += `\npage log:\n${pageLog(page)}`;
-        throw error;
-      } finally {
-        await page.context.close();
-      }
+      });
     });
   }
 
