@@ -171,7 +171,7 @@ void LevelPage::menuLevelListCallback(Ref* sender, Widget::TouchEventType type) 
     screen->leaveToLevelList();
 }
 
-void LevelPage::menuRetryCallback(Ref* sender, Widget::TouchEventType type) {
+void LevelPage::menuPlayLevelCallback(Ref* sender, Widget::TouchEventType type) {
     if (type != Widget::TouchEventType::ENDED || !screen->beginLeaving()) return;
     router::goToPlay(levelOf(*this), kLongFadeTime);
 }
@@ -194,7 +194,7 @@ void GoalsPage::build(GameResultScene& shown) {
 
     using namespace std::placeholders;
     play = screen->addWavingButton("play", "gameresult/resume1.png", kWaveGrid,
-                                   std::bind(&GoalsPage::menuPlayCallback, this, _1, _2), 1.f,
+                                   std::bind(&GoalsPage::menuPlayLevelCallback, this, _1, _2), 1.f,
                                    "gameresult/resume2.png");
     screen->onPageStart();
 }
@@ -267,11 +267,6 @@ void GoalsPage::layout(const ScreenArea& area) {
     }
 }
 
-void GoalsPage::menuPlayCallback(Ref* sender, Widget::TouchEventType type) {
-    if (type != Widget::TouchEventType::ENDED || !screen->beginLeaving()) return;
-    router::goToPlay(levelOf(*this), kLongFadeTime);
-}
-
 // ---------------------------------------------------------------- win page
 
 int WinPage::kind() const { return GameResultScene::kFinishPage; }
@@ -340,7 +335,7 @@ void WinPage::buildPictures() {
     levelList = addButton(screen, "level_list", "gameresult/menu1.png", "gameresult/menu2.png", "",
                           std::bind(&WinPage::menuLevelListCallback, this, _1, _2));
     retry = addButton(screen, "retry", "gameresult/retry1.png", "gameresult/retry2.png", "",
-                      std::bind(&WinPage::menuRetryCallback, this, _1, _2));
+                      std::bind(&WinPage::menuPlayLevelCallback, this, _1, _2));
     next = addButton(screen, "next", "gameresult/resume1.png", "gameresult/resume2.png", "gameresult/resume3.png",
                      std::bind(&WinPage::menuNextCallback, this, _1, _2));
     // The bursts start from the panel: it must be in place first.
@@ -478,7 +473,7 @@ void FailPage::build(GameResultScene& shown) {
         levelList = addButton(screen, "level_list", "gameresult/menu1.png", "gameresult/menu2.png", "",
                               std::bind(&FailPage::menuLevelListCallback, this, _1, _2));
         retry = addButton(screen, "retry", "gameresult/retry1.png", "gameresult/retry2.png", "",
-                          std::bind(&FailPage::menuRetryCallback, this, _1, _2));
+                          std::bind(&FailPage::menuPlayLevelCallback, this, _1, _2));
     }
     screen->onPageStart();
 }

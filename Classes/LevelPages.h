@@ -32,7 +32,8 @@ protected:
     // The level's goal icons with their full counts, centred in a 320 x 60 row.
     engine::Node* addGoalRow(engine::Node* panel, const engine::Vec2& position) const;
     void menuLevelListCallback(engine::Ref* sender, engine::Widget::TouchEventType type);
-    void menuRetryCallback(engine::Ref* sender, engine::Widget::TouchEventType type);
+    // Play on the goals page, Retry on the win and fail pages: the level from its start.
+    void menuPlayLevelCallback(engine::Ref* sender, engine::Widget::TouchEventType type);
 
     int world;
     int level;
@@ -47,7 +48,6 @@ public:
     const char* pageName() const override { return "GoalsPage"; }
     void build(GameResultScene& screen) override;
     void layout(const ScreenArea& area) override;
-    void menuPlayCallback(engine::Ref* sender, engine::Widget::TouchEventType type);
 
 private:
     void addStakes();
