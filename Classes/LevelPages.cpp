@@ -107,12 +107,6 @@ Button* addButton(Node* parent, const char* name, const char* normal, const char
     return button;
 }
 
-void place(Node* node, const Vec2& position, float scale) {
-    if (!node) return;
-    node->setPosition(position);
-    node->setScale(scale);
-}
-
 // A run that draws nothing (the bot's games) gets the page's records and messages but
 // not its pictures, buttons and animations.
 bool pictureless() { return Director::getInstance()->arePicturesSkipped(); }

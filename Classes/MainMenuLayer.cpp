@@ -42,12 +42,6 @@ Button* makeButton(const char* name, const char* image, const Widget::TouchCallb
     return button;
 }
 
-void place(Node* node, const Vec2& position, float scale) {
-    if (!node) return;
-    node->setPosition(position);
-    node->setScale(scale);
-}
-
 }  // namespace
 
 Scene* MainMenuLayer::createScene() {

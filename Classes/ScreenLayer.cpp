@@ -55,6 +55,12 @@ ScreenArea screenArea() {
     return area;
 }
 
+void place(Node* node, const Vec2& position, float scale) {
+    if (!node) return;
+    node->setPosition(position);
+    node->setScale(scale);
+}
+
 void relayoutScreens() {
     Director* director = Director::getInstance();
     View* view = director->getView();

@@ -29,6 +29,9 @@ struct ScreenArea {
     float panelScale(float pictureWidth) const;
 };
 ScreenArea screenArea();
+// Puts a node of a screen at `position` with `scale`; a node whose picture is missing
+// (nullptr) is passed over.
+void place(engine::Node* node, const engine::Vec2& position, float scale);
 
 // Sets the design resolution for the view's frame again and lays out every screen that may
 // be shown (the one on top, those under an overlay, both sides of a fade). The Director
