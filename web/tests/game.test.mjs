@@ -9,8 +9,8 @@ import { describe, test } from "node:test";
 
 import {
   DESKTOP, LONG, PHONE, TO_LEVEL_ONE, browser, browserDriver, browserSuite, command, desktopDriver,
-  freshPage as freshPageOf, lineMakingSwap, ok, openAutomated, pageLog, scriptTap, scriptedSwap, settleOn, shot,
-  shotPath, site, tapThrough, toPage, touchNode, winLevel, withPage,
+  freshPage as freshPageOf, lineMakingSwap, ok, openAutomated, scriptTap, scriptedSwap, settleOn, shot, shotPath,
+  site, tapThrough, toPage, touchNode, winLevel, withPage, withPageLog,
 } from "./harness.mjs";
 
 browserSuite();
@@ -282,29 +282,28 @@ describe("the browser build", LONG, () => {
     const desktop = desktopDriver(["--time", "42", "--window", "1080x2340", "--data-dir", data]);
     const page = await freshPage();
     try {
-      await openAutomated(page, site.url, "&time=42&window=1080x2340");
-      const replies = {};
-      for (const driver of [desktop, browserDriver(page)]) {
-        const seen = [];
-        const record = async (line) => seen.push(`${line} -> ${(await command(driver, line)).text}`);
-        await ok(driver, "wait 3");
-        await tapThrough(driver, scriptTap(driver), TO_LEVEL_ONE);
-        await record("quiet");
-        for (let i = 0; i < 4; ++i) {
-          const swap = lineMakingSwap((await ok(driver, "board")).candies);
-          if (!swap) break;
-          seen.push(`swap ${swap.from} ${swap.to}`);
-          await scriptedSwap(driver, swap.from, swap.to);
-          await record("board");
-          await record("state");
+      await withPageLog(page, async () => {
+        await openAutomated(page, site.url, "&time=42&window=1080x2340");
+        const replies = {};
+        for (const driver of [desktop, browserDriver(page)]) {
+          const seen = [];
+          const record = async (line) => seen.push(`${line} -> ${(await command(driver, line)).text}`);
+          await ok(driver, "wait 3");
+          await tapThrough(driver, scriptTap(driver), TO_LEVEL_ONE);
+          await record("quiet");
+          for (let i = 0; i < 4; ++i) {
+            const swap = lineMakingSwap((await ok(driver, "board")).candies);
+            if (!swap) break;
+            seen.push(`swap ${swap.from} ${swap.to}`);
+            await scriptedSwap(driver, swap.from, swap.to);
+            await record("board");
+            await record("state");
+          }
+          replies[driver.name] = seen;
         }
-        replies[driver.name] = seen;
-      }
-      assert.ok(replies.desktop.length >= 5, replies.desktop.join("\n"));
-      assert.deepEqual(replies.browser, replies.desktop);
-    } catch (error) {
-      error.message += `\npage log:\n${pageLog(page)}`;
-      throw error;
+        assert.ok(replies.desktop.length >= 5, replies.desktop.join("\n"));
+        assert.deepEqual(replies.browser, replies.desktop);
+      });
     } finally {
       await desktop.close();
       await page.context.close();

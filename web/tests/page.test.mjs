@@ -9,8 +9,8 @@ import { describe, test } from "node:test";
 
 import {
   DESKTOP, LONG, PHONE, TO_LEVEL_ONE, browser, browserDriver, browserSuite, command, desktopDriver, freshPage, ok,
-  openAutomated, pageLog, scene, scriptTap, scriptedSwap, settleOn, shot, site, tapThrough, touchNode, winLevel,
-  withPage,
+  openAutomated, scene, scriptTap, scriptedSwap, settleOn, shot, site, tapThrough, touchNode, winLevel, withPage,
+  withPageLog,
 } from "./harness.mjs";
 
 browserSuite();
@@ -45,35 +45,34 @@ describe("the page as the game's host", LONG, () => {
     const desktop = desktopDriver(["--time", "42", "--window", "1080x2340", "--data-dir", data]);
     const page = await freshPage(browser);
     try {
-      await openAutomated(page, site.url, "&time=42&window=1080x2340");
-      const replies = {};
-      for (const driver of [desktop, browserDriver(page)]) {
-        await ok(driver, "wait 3");
-        const seen = [];
-        for (const line of script) seen.push(`${line} -> ${(await command(driver, line)).text}`);
-        replies[driver.name] = seen;
-      }
-      assert.match(replies.desktop.join("\n"), /scene -> .*PlayGameLayer/, replies.desktop.join("\n"));
-      assert.deepEqual(replies.browser, replies.desktop);
+      await withPageLog(page, async () => {
+        await openAutomated(page, site.url, "&time=42&window=1080x2340");
+        const replies = {};
+        for (const driver of [desktop, browserDriver(page)]) {
+          await ok(driver, "wait 3");
+          const seen = [];
+          for (const line of script) seen.push(`${line} -> ${(await command(driver, line)).text}`);
+          replies[driver.name] = seen;
+        }
+        assert.match(replies.desktop.join("\n"), /scene -> .*PlayGameLayer/, replies.desktop.join("\n"));
+        assert.deepEqual(replies.browser, replies.desktop);
 
-      // The page's own keys do the same: Tab shows the focus on a button, Enter presses it.
-      const game = browserDriver(page);
-      await ok(game, "key back");
-      await ok(game, "wait 0.5");
-      await ok(game, "key back");
-      await ok(game, "wait 1.5");
-      await page.focus("#canvas");
-      const before = await scene(game);
-      await page.keyboard.press("Tab");
-      await ok(game, "wait 0.1");
-      const focused = await ok(game, "buttons");
-      assert.notEqual(focused.focused, null, `Tab showed no focus on ${before}`);
-      await page.keyboard.press("Enter");
-      await ok(game, "wait 1.5");
-      assert.notEqual(await scene(game), before, `Enter on ${focused.buttons[focused.focused].name} did nothing`);
-    } catch (error) {
-      error.message += `\npage log:\n${pageLog(page)}`;
-      throw error;
+        // The page's own keys do the same: Tab shows the focus on a button, Enter presses it.
+        const game = browserDriver(page);
+        await ok(game, "key back");
+        await ok(game, "wait 0.5");
+        await ok(game, "key back");
+        await ok(game, "wait 1.5");
+        await page.focus("#canvas");
+        const before = await scene(game);
+        await page.keyboard.press("Tab");
+        await ok(game, "wait 0.1");
+        const focused = await ok(game, "buttons");
+        assert.notEqual(focused.focused, null, `Tab showed no focus on ${before}`);
+        await page.keyboard.press("Enter");
+        await ok(game, "wait 1.5");
+        assert.notEqual(await scene(game), before, `Enter on ${focused.buttons[focused.focused].name} did nothing`);
+      });
     } finally {
       await desktop.close();
       await page.context.close();

@@ -9,7 +9,7 @@ import { describe, test } from "node:test";
 
 import {
   LONG, SITE, browser, browserDriver, browserSuite, freshPage as freshPageOf, ok, openAutomated, pageLog, phonePage,
-  scriptedSwap, settleOn, site, winLevel, withPage,
+  scriptedSwap, settleOn, site, winLevel, withPage, withPageLog,
 } from "./harness.mjs";
 import { serveSite } from "./server.mjs";
 
@@ -136,19 +136,18 @@ describe("stored progress in the browser", LONG, () => {
     const host = await serveSite(folder);
     const page = await freshPageOf(browser);
     try {
-      await openAutomated(page, `${host.url}first/`);
-      const game = browserDriver(page);
-      await ok(game, "set stage_1_1 1-1-3-0-4200");
-      await published(page);
-      await openAutomated(page, `${host.url}second/`);
-      assert.equal(await record(game, "stage_1_1"), null, "the second copy has no progress of the first");
-      await ok(game, "set stage_1_1 1-1-1-0-100");
-      await published(page);
-      await openAutomated(page, `${host.url}first/`);
-      assert.equal(await record(game, "stage_1_1"), "1-1-3-0-4200");
-    } catch (error) {
-      error.message += `\npage log:\n${pageLog(page)}`;
-      throw error;
+      await withPageLog(page, async () => {
+        await openAutomated(page, `${host.url}first/`);
+        const game = browserDriver(page);
+        await ok(game, "set stage_1_1 1-1-3-0-4200");
+        await published(page);
+        await openAutomated(page, `${host.url}second/`);
+        assert.equal(await record(game, "stage_1_1"), null, "the second copy has no progress of the first");
+        await ok(game, "set stage_1_1 1-1-1-0-100");
+        await published(page);
+        await openAutomated(page, `${host.url}first/`);
+        assert.equal(await record(game, "stage_1_1"), "1-1-3-0-4200");
+      });
     } finally {
       await page.context.close();
       await host.close();
