@@ -13,36 +13,36 @@ int valueOf(const GoalRecord& goal, const char* key) {
 
 }  // namespace
 
-LevelSpec::LevelSpec() {
+LevelStart::LevelStart() {
     for (auto& row : cells)
         for (int& cell : row) cell = kCellPlain;
 }
 
-void addGoals(LevelSpec& spec, const std::vector<GoalRecord>& candyGoals, const std::vector<GoalRecord>& mapGoals,
+void addGoals(LevelStart& start, const std::vector<GoalRecord>& candyGoals, const std::vector<GoalRecord>& mapGoals,
               const std::vector<GoalRecord>& keyGoals) {
     for (const GoalRecord& g : candyGoals)
-        spec.goals.push_back(Goal{Goal::kCandy, valueOf(g, "candy_type"), valueOf(g, "collects")});
+        start.goals.push_back(Goal{Goal::kCandy, valueOf(g, "candy_type"), valueOf(g, "collects")});
     for (const GoalRecord& g : mapGoals)
-        spec.goals.push_back(Goal{Goal::kCell, valueOf(g, "map_type"), valueOf(g, "collects")});
-    for (const GoalRecord& g : keyGoals) spec.goals.push_back(Goal{Goal::kKey, 0, valueOf(g, "collects")});
+        start.goals.push_back(Goal{Goal::kCell, valueOf(g, "map_type"), valueOf(g, "collects")});
+    for (const GoalRecord& g : keyGoals) start.goals.push_back(Goal{Goal::kKey, 0, valueOf(g, "collects")});
 }
 
-LevelSpec levelSpecOf(const LevelRecord& record) {
-    LevelSpec spec;
+LevelStart levelStartOf(const LevelRecord& record) {
+    LevelStart start;
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
             const int code = record.map[r][c];
-            spec.cells[r][c] = code < kCellHole || code > kCellTypeMax ? kCellHole : code;
+            start.cells[r][c] = code < kCellHole || code > kCellTypeMax ? kCellHole : code;
         }
     }
-    spec.moves = record.moves < 0 ? 0 : record.moves;
-    addGoals(spec, record.candyGoals, record.mapGoals, record.keyGoals);
-    return spec;
+    start.moves = record.moves < 0 ? 0 : record.moves;
+    addGoals(start, record.candyGoals, record.mapGoals, record.keyGoals);
+    return start;
 }
 
 // ------------------------------------------------------------------ set-up
 
-void Match::setUp(const LevelSpec& level, long seed, const int (*given)[kColumns], const bool (*keys)[kColumns]) {
+void Match::setUp(const LevelStart& level, long seed, const int (*given)[kColumns], const bool (*keys)[kColumns]) {
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
             const int code = level.cells[r][c];

@@ -32,16 +32,16 @@ struct Goal {
 
 // What a level gives a match: its cells, its move limit and its goals in the top bar's
 // order (candy goals, cell goals, key goals, each in file order).
-struct LevelSpec {
+struct LevelStart {
     TileMap cells;
     int moves = 0;
     std::vector<Goal> goals;
-    LevelSpec();
+    LevelStart();
 };
 // The level as its file reads (cell codes outside 0-5 become holes, moves below 0 are 0).
-LevelSpec levelSpecOf(const LevelRecord& record);
+LevelStart levelStartOf(const LevelRecord& record);
 // The same with the goals and moves of a test's own lay-out.
-void addGoals(LevelSpec& spec, const std::vector<GoalRecord>& candyGoals, const std::vector<GoalRecord>& mapGoals,
+void addGoals(LevelStart& start, const std::vector<GoalRecord>& candyGoals, const std::vector<GoalRecord>& mapGoals,
               const std::vector<GoalRecord>& keyGoals);
 
 class Match {
@@ -74,7 +74,7 @@ public:
     // --- set-up: cells, goals and moves, then the deal, the key and the cake ---
     // `given` candy types per cell (0 draws), `keys` pieces that start with a key; either
     // may be null. Draws from the generator seeded with `seed`, as the game always has.
-    void setUp(const LevelSpec& level, long seed, const int (*given)[kColumns] = nullptr,
+    void setUp(const LevelStart& level, long seed, const int (*given)[kColumns] = nullptr,
                const bool (*keys)[kColumns] = nullptr);
 
     // --- reading ---

@@ -262,13 +262,13 @@ void PlayGameLayer::createMapGrid() {
 void PlayGameLayer::createCandy() {
     // The match deals from the cells as the views show them, with the level's goals and
     // moves, drawing from the clock's seed; the pieces are then made as it dealt them.
-    LevelSpec spec;
-    cellTypesShown(spec.cells);
-    spec.moves = readMoves();
+    LevelStart start;
+    cellTypesShown(start.cells);
+    start.moves = readMoves();
     std::vector<GoalRecord> candyGoals, mapGoals, keyGoals;
     readTargets(candyGoals, mapGoals, keyGoals);
-    addGoals(spec, candyGoals, mapGoals, keyGoals);
-    match.setUp(spec, long(Clock::nowSeconds()), setup ? setup->candies : nullptr, setup ? setup->keys : nullptr);
+    addGoals(start, candyGoals, mapGoals, keyGoals);
+    match.setUp(start, long(Clock::nowSeconds()), setup ? setup->candies : nullptr, setup ? setup->keys : nullptr);
 
     Node* boardNode = getBoardNode();
     for (int r = 0; r < kRows; ++r) {

@@ -31,7 +31,7 @@ int64_t frameOf(Ticks t) { return t <= 0 ? 0 : (t + kTicksPerFrame - 1) / kTicks
 
 class Game {
 public:
-    Game(const LevelSpec& level, long seed) : seed(seed) {
+    Game(const LevelStart& level, long seed) : seed(seed) {
         match.setUp(level, seed);
         pass.keepBoard = false;   // nothing shows the pass
     }
@@ -328,7 +328,7 @@ private:
 
 }  // namespace
 
-SimulatedGame simulateGame(const LevelSpec& level, long seed, const SimulationOptions& options) {
+SimulatedGame simulateGame(const LevelStart& level, long seed, const SimulationOptions& options) {
     Game game(level, seed);
     return game.play(options);
 }

@@ -48,7 +48,7 @@ struct SimulationOptions {
 };
 
 // Plays `level` from `seed` (the value the game's clock gives, as in --time) to its end.
-SimulatedGame simulateGame(const LevelSpec& level, long seed, const SimulationOptions& options = SimulationOptions());
+SimulatedGame simulateGame(const LevelStart& level, long seed, const SimulationOptions& options = SimulationOptions());
 
 // The stars a won level earns for the moves it has left.
 int starsForMovesLeft(int movesLeft);

@@ -19,7 +19,7 @@ namespace {
 
 struct ShippedLevel {
     int world = 0, level = 0;
-    board::LevelSpec spec;
+    board::LevelStart start;
 };
 
 harness::HeadlessSession& session() {
@@ -44,7 +44,7 @@ const std::vector<ShippedLevel>& shippedLevels() {
                 if (!engine::FileUtils::getInstance()->isFileExist(levelFileName(world, level))) continue;
                 LevelRecord record;
                 getLevel(world, level, record);
-                out.push_back(ShippedLevel{world, level, board::levelSpecOf(record)});
+                out.push_back(ShippedLevel{world, level, board::levelStartOf(record)});
             }
         }
         return out;
@@ -62,7 +62,7 @@ void BM_SimulatedBotOnShippedLevels(benchmark::State& state) {
     int64_t turns = 0, games = 0;
     for (auto _ : state) {
         const ShippedLevel& l = levels[size_t(games) % levels.size()];
-        const board::SimulatedGame game = board::simulateGame(l.spec, long(1700000000 + games));
+        const board::SimulatedGame game = board::simulateGame(l.start, long(1700000000 + games));
         turns += game.turns;
         ++games;
     }

@@ -210,7 +210,7 @@ int runSimulation(const AutoplayOptions& options) {
     if (!checkRunOptions(options)) return 2;
     LevelRecord record;
     getLevel(options.world, options.level, record);
-    const board::LevelSpec level = board::levelSpecOf(record);
+    const board::LevelStart level = board::levelStartOf(record);
     const long long firstSeed = options.firstSeed >= 0 ? options.firstSeed : (long long)engine::Clock::nowSeconds();
     // A won game is stored as the play screen stores it, so a data folder ends as the
     // full game's games would leave it.

@@ -9,14 +9,14 @@ namespace {
 
 // A plain board whose candies make no line: types by (row + 2 column) mod 6.
 Match quietMatch(std::vector<Goal> goals) {
-    LevelSpec spec;
-    spec.moves = 10;
-    spec.goals = std::move(goals);
+    LevelStart start;
+    start.moves = 10;
+    start.goals = std::move(goals);
     int given[kRows][kColumns];
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kColumns; ++c) given[r][c] = (r + 2 * c) % kCandyKinds + 1;
     Match match;
-    match.setUp(spec, 1234, given);
+    match.setUp(start, 1234, given);
     return match;
 }
 

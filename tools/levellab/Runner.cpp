@@ -135,7 +135,7 @@ bool g_careful = false;
 std::string g_levelFolder = std::string(GAME_RESOURCES_DIR) + "/config";
 
 // The level file a batch plays, as the game would find it: its resource folder first.
-bool readBatchLevel(const Batch& batch, board::LevelSpec& out) {
+bool readBatchLevel(const Batch& batch, board::LevelStart& out) {
     const std::string name = "stage" + std::to_string(batch.level.world) + "_" + std::to_string(batch.level.level) + ".txt";
     std::vector<std::string> places;
     if (!batch.resources.empty()) places.push_back(batch.resources + "/config/" + name);
@@ -147,14 +147,14 @@ bool readBatchLevel(const Batch& batch, board::LevelSpec& out) {
         text << in.rdbuf();
         LevelRecord record;
         LevelText::record(text.str(), record);
-        out = board::levelSpecOf(record);
+        out = board::levelStartOf(record);
         return true;
     }
     return false;
 }
 
 void simulateBatch(Batch& batch, std::atomic<int>& done) {
-    board::LevelSpec level;
+    board::LevelStart level;
     if (!readBatchLevel(batch, level)) {
         batch.failure = "level " + levelIdOf(batch.level) + ": no level file";
         done += batch.runs;

@@ -46,14 +46,14 @@ bool parsePlayer(const std::string& text, Player& out) {
     return true;
 }
 
-board::LevelSpec levelOfText(const std::string& text) {
+board::LevelStart levelOfText(const std::string& text) {
     static const std::string kName = "the level";
     LevelRecord record;
     levelfile::record(levelfile::parse(text, kName), kName, record);
-    return board::levelSpecOf(record);
+    return board::levelStartOf(record);
 }
 
-GameResult playGame(const board::LevelSpec& level, long seed, Player player) {
+GameResult playGame(const board::LevelStart& level, long seed, Player player) {
     board::SimulationOptions options;
     if (player == Player::kCareful) options.chooser = board::carefulSwap;
     const board::SimulatedGame game = board::simulateGame(level, seed, options);

@@ -27,11 +27,11 @@ struct VerdictFigures {
 };
 
 // The level a file's text gives, read as the game reads it.
-board::LevelSpec levelOfText(const std::string& text);
+board::LevelStart levelOfText(const std::string& text);
 
 // One game of `level` from `seed` (as the game's clock would seed it), played with no screen
 // by the greedy bot (the game's own) or the careful one (CarefulChoice).
-GameResult playGame(const board::LevelSpec& level, long seed, Player player);
+GameResult playGame(const board::LevelStart& level, long seed, Player player);
 
 VerdictFigures gatherVerdict(const std::vector<GameResult>& results);
 

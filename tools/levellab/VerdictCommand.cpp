@@ -85,7 +85,7 @@ std::vector<GameResult> playInGame(const std::string& text, const Options& optio
 // The simulated match plays the games in this process, `jobs` threads each taking every
 // jobs-th game; the figures are sums, the same whichever thread played a game.
 std::vector<GameResult> playSimulated(const std::string& text, const Options& options, Player player, int runs) {
-    const board::LevelSpec level = levelOfText(text);
+    const board::LevelStart level = levelOfText(text);
     std::vector<GameResult> results(static_cast<size_t>(runs));
     const int jobs = std::max(1, std::min(options.jobs, runs));
     std::vector<std::thread> threads;

@@ -18,7 +18,7 @@ std::string reply;
 
 // The verdict being played: its level, its options and the games so far.
 struct VerdictRun {
-    board::LevelSpec level;
+    board::LevelStart level;
     int runs = 0;
     long long seed = 0;
     levellab::Player player = levellab::Player::kGreedy;
