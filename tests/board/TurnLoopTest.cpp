@@ -35,7 +35,9 @@ TEST_P(CakeAtTheBottom, IsCollectedOnlyOverHoles) {
     EXPECT_EQ(screen->candyAt(tc.row, tc.column) == cake, !tc.collected);
     EXPECT_EQ(screen->getScore(), 0) << "a cake scores nothing";
     for (const auto& call : env.audioCalls) {   // (the sounds' preloading is no clear sound)
-        if (call.first == "playEffect") EXPECT_EQ(call.second.find("clear"), std::string::npos);
+        if (call.first == "playEffect") {
+            EXPECT_EQ(call.second.find("clear"), std::string::npos);
+        }
     }
     EXPECT_EQ(screen->checkInvariants(), "");
 }
