@@ -385,7 +385,11 @@ describe("play and share in the game", () => {
       await ok(driver, "wait 3");
       assert.equal((await ok(driver, "scene")).layer, "GameResultScene", "the level is lost");
       await game.waitForSelector("#editor-return a", { timeout: 10000 });
-      await Promise.all([game.waitForNavigation(), game.click("#editor-return a")]);
+      // The click is the page's first real gesture, so the game page first adds its own
+      // history entry (a same-document navigation): wait for the editor's address itself.
+      await game.click("#editor-return a");
+      for (const until = Date.now() + 10000; !/editor\.html$/.test(game.url()) && Date.now() < until; )
+        await new Promise((resolve) => setTimeout(resolve, 50));
       assert.match(game.url(), /editor\.html$/);
     } finally {
       await game?.context.close();
